@@ -1,0 +1,17 @@
+// The built-in example: a memory stick and a disc laid out in host folders.
+#pragma once
+
+#include <filesystem>
+
+namespace host {
+
+struct ExampleMedia {
+    std::filesystem::path memoryStick;
+    std::filesystem::path disc;
+};
+
+// Writes the example under `folder`: the disc ID of `zero`, and a WAV voice pack of spoken-like
+// test tones in the game's folder on the memory stick.
+ExampleMedia writeExampleMedia(const std::filesystem::path& folder);
+
+}  // namespace host

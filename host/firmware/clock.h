@@ -1,0 +1,28 @@
+// The stand-in's clock. Game ticks (30 a second) and audio time advance together.
+//
+// Virtual mode (tests, the default): time moves on only when the driving thread asks for it
+// and every thread of the plug-in is waiting (on an event flag, a mutex, a thread's end or the
+// audio channel); so what is heard and when never depends on how the desktop schedules
+// threads. Wall-clock mode paces the same steps to real time for a person listening.
+#pragma once
+
+#include <cstdint>
+
+namespace standin {
+
+using Nanoseconds = int64_t;
+inline constexpr Nanoseconds NanosecondsPerSecond = 1'000'000'000;
+inline constexpr Nanoseconds NanosecondsPerTick = NanosecondsPerSecond / 30;
+
+enum class ClockMode { Virtual, WallClock };
+
+void setClockMode(ClockMode mode);
+Nanoseconds clockNow();
+
+// Called by the driving (game) thread: lets the plug-in's threads run until every one waits,
+// then moves time forward to `time`, handing out every audio block and wake-up due on the way.
+void advanceClockTo(Nanoseconds time);
+// Lets the plug-in's threads run until every one waits; time does not move.
+void settleThreads();
+
+}  // namespace standin

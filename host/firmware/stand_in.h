@@ -1,0 +1,15 @@
+// The desktop stand-in of the handheld's firmware: one header for tests and parlando-host.
+#pragma once
+
+#include "faults.h"
+#include "guest_memory.h"
+#include "io.h"
+#include "modules.h"
+#include "sysmem.h"
+
+namespace standin {
+
+// Back to a freshly booted machine: no devices, files, blocks, modules or faults; memory zero.
+void resetFirmware();
+
+}  // namespace standin

@@ -1,0 +1,7 @@
+#include "core/game_context.h"
+
+namespace parlando {
+
+GameContext gameContext;
+
+}  // namespace parlando

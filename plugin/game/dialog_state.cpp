@@ -1,0 +1,14 @@
+#include "game/dialog_state.h"
+
+namespace parlando {
+
+DialogState dialogState;
+SharedWord<uint32_t> tickCounterOffset;
+SharedWord<uint32_t> tickCounterAddress;
+
+uint32_t readTick() {
+    const uint32_t address = tickCounterAddress.get();
+    return address == 0 ? 0 : sys::loadWord(address);
+}
+
+}  // namespace parlando

@@ -1,0 +1,110 @@
+// PCM WAVE clips with the canonical 44-byte header, 16-bit samples, mono or stereo.
+#include <cstring>
+
+#include "playback/decoder_table.h"
+#include "playback/pcm_frames.h"
+#include "sys/firmware.h"
+
+namespace parlando {
+namespace {
+
+constexpr uint32_t HeaderBytes = 44;
+constexpr uint32_t MinimumPackClipBytes = 2048;
+constexpr uint32_t CanonicalFmtBytes = 16;
+
+struct WavState {
+    int fromPack;
+    FileHandle file;
+    uint32_t clipSize;  // pack mode
+    uint32_t clipBytesRead;
+    ClipDecoder* record;
+};
+
+WavState wav;
+
+uint16_t readU16(const uint8_t* bytes) { return uint16_t(bytes[0] | bytes[1] << 8); }
+uint32_t readU32(const uint8_t* bytes) { return uint32_t(readU16(bytes)) | uint32_t(readU16(bytes + 2)) << 16; }
+
+// Only 16-bit samples map onto the output frames, so the block alignment must be 2 per channel.
+bool headerAcceptable(const uint8_t* header) {
+    const uint16_t channels = readU16(header + 22);
+    return std::memcmp(header, "RIFF", 4) == 0 && std::memcmp(header + 8, "WAVE", 4) == 0 &&
+           std::memcmp(header + 12, "fmt ", 4) == 0 && readU32(header + 16) == CanonicalFmtBytes &&
+           (channels == 1 || channels == 2) && readU16(header + 32) == 2 * channels &&
+           std::memcmp(header + 36, "data", 4) == 0;
+}
+
+void fillRecord(ClipDecoder* record, const uint8_t* header) {
+    record->formatTag = readU16(header + 20);
+    record->channels = readU16(header + 22);
+    record->sampleRate = readU32(header + 24);
+    record->byteRate = readU32(header + 28);
+    record->blockAlign = readU16(header + 32);
+    record->framesDelivered = 0;
+    record->totalFrames = int32_t(readU32(header + 40) / record->blockAlign);
+}
+
+int failOpen() {
+    if (!wav.fromPack) fileClose(wav.file);
+    wav.file = 0;
+    return 0;
+}
+
+int wavOpen(const void* source, int fromPack) {
+    wav.fromPack = fromPack;
+    if (fromPack) {
+        const auto* clip = static_cast<const ClipSource*>(source);
+        if (clip->size < MinimumPackClipBytes) return 0;
+        wav.file = clip->file;
+        wav.clipSize = clip->size;
+        wav.clipBytesRead = 0;
+    } else {
+        wav.file = fileOpen(static_cast<const char*>(source), sys::IoReadOnly);
+        if (wav.file == 0) return 0;
+    }
+    uint8_t header[HeaderBytes];
+    if (fileRead(header, HeaderBytes, 1, wav.file) != 1 || !headerAcceptable(header)) return failOpen();
+    wav.clipBytesRead = HeaderBytes;
+    fillRecord(wav.record, header);
+    return 1;
+}
+
+int32_t wavDecode(void* frames, int32_t frameCount) {
+    if (frameCount <= 0) return 0;
+    if (wav.file == 0) {
+        silenceFrom(frames, 0, frameCount);
+        return 0;
+    }
+    const uint16_t blockAlign = wav.record->blockAlign;
+    uint32_t wanted = uint32_t(frameCount);
+    if (wav.fromPack) {
+        const uint32_t left = (wav.clipSize - wav.clipBytesRead) / blockAlign;
+        if (left < wanted) wanted = left;
+    }
+    const uint16_t channels = wav.record->channels;
+    void* destination = sampleDestination(frames, frameCount, channels);
+    const int32_t got = int32_t(fileRead(destination, blockAlign, wanted, wav.file));
+    wav.clipBytesRead += uint32_t(got) * blockAlign;
+    if (channels == 1) spreadMonoToStereo(frames, frameCount, got);
+    silenceFrom(frames, got, frameCount);
+    wav.record->framesDelivered += got;
+    return got;
+}
+
+void wavClose() {
+    if (wav.file != 0 && !wav.fromPack) fileClose(wav.file);
+    wav.file = 0;
+}
+
+}  // namespace
+
+int initWavDecoder(ClipDecoder* decoder) {
+    std::memset(decoder, 0, sizeof *decoder);
+    decoder->open = wavOpen;
+    decoder->decode = wavDecode;
+    decoder->close = wavClose;
+    wav.record = decoder;
+    return 1;
+}
+
+}  // namespace parlando
