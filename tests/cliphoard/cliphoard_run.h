@@ -1,0 +1,73 @@
+// Running the built cliphoard in a scratch folder and reading what it leaves behind.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace cliphoard_test {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+    std::string out;
+    int status;
+};
+
+enum class FileAccess {
+    Normal,
+    // Without the superuser's right to read any file, so permissions hold for root too.
+    Restricted,
+};
+
+// The program is taken from CLIPHOARD_CMD (a command prefix, e.g. "wine /path/cliphoard.exe")
+// when set, else from the build's bin folder. `workDir` becomes its working directory.
+RunResult runCliphoard(const fs::path& workDir, const std::vector<std::string>& args,
+                       FileAccess access = FileAccess::Normal);
+
+// A fresh folder under the system's temp folder, removed again with everything in it:
+// clips() holds the clips, work() is where the packs go.
+class ScratchFolder {
+public:
+    ScratchFolder();
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    const fs::path& root() const { return root_; }
+    fs::path clips() const { return root_ / "clips"; }
+    fs::path work() const { return root_ / "work"; }
+
+private:
+    fs::path root_;
+};
+
+void writeFile(const fs::path& path, const std::string& bytes);
+std::string readFile(const fs::path& path);
+std::vector<std::string> folderNames(const fs::path& folder);
+
+// Bytes that differ from clip to clip, so a clip copied to the wrong place shows.
+std::string clipBytes(uint32_t seed, size_t size);
+
+// A clip path as the program prints it: the folder argument joined with the file name.
+std::string messagePath(const fs::path& folder, const std::string& fileName);
+
+struct PackEntry {
+    uint32_t voiceId;
+    uint32_t offset;
+    uint32_t size;
+    bool operator==(const PackEntry&) const = default;
+};
+
+// A pack decoded field by field from its little-endian bytes.
+struct Pack {
+    uint32_t count = 0;
+    std::string tag;  // all 4 bytes
+    std::vector<PackEntry> entries;
+    std::string bytes;  // the whole file
+};
+
+Pack readPack(const fs::path& path);
+
+}  // namespace cliphoard_test

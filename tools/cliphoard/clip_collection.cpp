@@ -1,0 +1,44 @@
+#include "clip_collection.h"
+
+#include <system_error>
+
+#include "clip_name.h"
+#include "host_path.h"
+
+namespace cliphoard {
+namespace {
+
+void takeEntry(const std::filesystem::directory_entry& entry, ClipFormatMap& formats,
+               std::ostream& out) {
+    std::error_code error;
+    if (!entry.is_regular_file(error)) return;
+    const std::optional<ClipName> name = parseClipName(entry.path().filename());
+    if (!name) return;
+    ClipList& clips = formats.at(name->extension);
+    if (!clips.emplace(name->voiceId, entry.path()).second) {
+        out << "Duplicate voice id: " << name->voiceId << "," << narrowPath(entry.path()) << '\n';
+    }
+}
+
+}  // namespace
+
+ClipFormatMap emptyClipFormatMap() {
+    return ClipFormatMap{{".at3", {}}, {".ogg", {}}, {".wav", {}}};
+}
+
+bool collectClips(const std::filesystem::path& folder, ClipFormatMap& formats, std::ostream& out) {
+    std::error_code error;
+    std::filesystem::directory_iterator entry(folder, error);
+    while (!error && entry != std::filesystem::directory_iterator()) {
+        takeEntry(*entry, formats, out);
+        entry.increment(error);
+    }
+    if (error) {
+        // A typo in the path must not look like a folder without clips.
+        out << "Error, could not read folder " << narrowPath(folder) << '\n';
+        return false;
+    }
+    return true;
+}
+
+}  // namespace cliphoard

@@ -1,0 +1,32 @@
+// cliphoard dir: one voice pack per clip format found in dir, written into the
+// current working directory.
+#include <iostream>
+
+#include "clip_collection.h"
+#include "host_path.h"
+#include "pack_writer.h"
+
+namespace {
+
+constexpr int FailureStatus = -1;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::ostream& out = std::cout;
+    if (argc < 2) {
+        out << "Usage :\n\tcliphoard dir\n";
+        return 0;
+    }
+    cliphoard::ClipFormatMap formats = cliphoard::emptyClipFormatMap();
+    out << "Collecting files...\n";
+    if (!cliphoard::collectClips(cliphoard::pathFromArgument(argv[1]), formats, out)) {
+        return FailureStatus;
+    }
+    for (const auto& [extension, clips] : formats) {
+        if (clips.empty()) continue;
+        if (!cliphoard::writePack(extension.substr(1), clips, out)) return FailureStatus;
+    }
+    out << "All done.\n";
+    return 0;
+}
