@@ -1,0 +1,116 @@
+#include "test_media.h"
+
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "core/game_context.h"
+#include "core/module.h"
+#include "playback/voice_pack.h"
+#include "stand_in.h"
+
+namespace testing_media {
+namespace {
+
+void putU32(std::string& bytes, uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes.push_back(char(value >> (8 * i)));
+}
+
+void putU16(std::string& bytes, uint16_t value) {
+    bytes.push_back(char(value));
+    bytes.push_back(char(value >> 8));
+}
+
+}  // namespace
+
+TempFolder::TempFolder() {
+    std::random_device random;
+    path_ = fs::temp_directory_path() / ("parlando-test-" + std::to_string(random()) + std::to_string(random()));
+    fs::create_directories(path_);
+}
+
+TempFolder::~TempFolder() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+}
+
+void writeFile(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string readFile(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+std::string wavClip(uint16_t channels, uint32_t sampleRate, const std::vector<int16_t>& samples) {
+    const auto dataBytes = uint32_t(samples.size() * 2);
+    std::string clip = "RIFF";
+    putU32(clip, 36 + dataBytes);
+    clip += "WAVEfmt ";
+    putU32(clip, 16);
+    putU16(clip, 1);
+    putU16(clip, channels);
+    putU32(clip, sampleRate);
+    putU32(clip, sampleRate * 2 * channels);
+    putU16(clip, uint16_t(2 * channels));
+    putU16(clip, 16);
+    clip += "data";
+    putU32(clip, dataBytes);
+    for (int16_t sample : samples) putU16(clip, uint16_t(sample));
+    return clip;
+}
+
+std::vector<int16_t> rampSamples(uint32_t count, int16_t start, int16_t step) {
+    std::vector<int16_t> samples(count);
+    int16_t value = start;
+    for (int16_t& sample : samples) {
+        sample = value;
+        value = int16_t(value + step);
+    }
+    return samples;
+}
+
+std::string packBytes(const char* tag, const std::vector<std::pair<uint32_t, std::string>>& clips) {
+    std::string pack;
+    putU32(pack, uint32_t(clips.size()));
+    std::string tagBytes(tag);
+    tagBytes.resize(4, '\0');
+    pack += tagBytes;
+    auto offset = uint32_t(8 + 12 * clips.size());
+    for (const auto& [id, clip] : clips) {
+        putU32(pack, id);
+        putU32(pack, offset);
+        putU32(pack, uint32_t(clip.size()));
+        offset += uint32_t(clip.size());
+    }
+    for (const auto& clip : clips) pack += clip.second;
+    return pack;
+}
+
+Machine::Machine(const char* discId, uint32_t gameBase) {
+    standin::resetFirmware();
+    // A freshly loaded module: start-up's records are zero.
+    parlando::gameContext = {};
+    parlando::voicePack = {};
+    fs::create_directories(memoryStick() / "PSP/parlando");
+    writeFile(disc() / "UMD_DATA.BIN", discId);
+    standin::mountFolder("ms0", memoryStick().string(), false);
+    standin::mountFolder("disc0", disc().string(), true);
+    standin::registerModule(GameModuleUid, gameBase, 0x300000);
+}
+
+Machine::~Machine() {
+    module_stop(0, nullptr);
+    standin::resetFirmware();
+}
+
+int Machine::startPlugin() {
+    int32_t uid = GameModuleUid;
+    return module_start(sizeof uid, &uid);
+}
+
+}  // namespace testing_media

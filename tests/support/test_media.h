@@ -1,0 +1,56 @@
+// Test helpers: temporary host folders served as the memory stick and the disc, and the bytes
+// of clips and voice packs.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace testing_media {
+
+namespace fs = std::filesystem;
+
+// A fresh folder under the system's temporary folder, removed again at destruction.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+void writeFile(const fs::path& path, const std::string& bytes);
+std::string readFile(const fs::path& path);
+
+// A canonical 44-byte-header PCM WAVE clip of 16-bit samples (interleaved when stereo).
+std::string wavClip(uint16_t channels, uint32_t sampleRate, const std::vector<int16_t>& samples);
+// Samples that differ from frame to frame, so misplaced frames show.
+std::vector<int16_t> rampSamples(uint32_t count, int16_t start = 1, int16_t step = 7);
+
+// The bytes of a voice pack with the given clips in the given order.
+std::string packBytes(const char* tag, const std::vector<std::pair<uint32_t, std::string>>& clips);
+
+// A memory stick and a disc in temporary folders, mounted on a freshly reset firmware, with
+// the game's main module loaded at `gameBase`.
+class Machine {
+public:
+    explicit Machine(const char* discId = "NPJH-50311", uint32_t gameBase = 0x08804000);
+    ~Machine();
+    fs::path memoryStick() const { return folder_.path() / "ms0"; }
+    fs::path disc() const { return folder_.path() / "disc0"; }
+    // Host path of a memory stick path below "ms0:/".
+    fs::path onStick(const std::string& path) const { return memoryStick() / path; }
+    int startPlugin();  // module_start with the game module's uid
+    static constexpr int32_t GameModuleUid = 0x4A1;
+
+private:
+    TempFolder folder_;
+};
+
+}  // namespace testing_media
