@@ -15,7 +15,7 @@ void takeEntry(const std::filesystem::directory_entry& entry, ClipFormatMap& for
     const std::optional<ClipName> name = parseClipName(entry.path().filename());
     if (!name) return;
     ClipList& clips = formats.at(name->extension);
-    if (!clips.emplace(name->voiceId, entry.path()).second) {
+    if (!clips.emplace(name->voiceId, entry.path().native()).second) {
         out << "Duplicate voice id: " << name->voiceId << "," << narrowPath(entry.path()) << '\n';
     }
 }

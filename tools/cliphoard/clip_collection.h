@@ -9,8 +9,12 @@
 
 namespace cliphoard {
 
+// A path as the file system spells it (wide on Windows). Kept as a plain string: a
+// path object splits itself into components, which costs memory per clip.
+using NativePath = std::filesystem::path::string_type;
+
 // Voice id -> clip file, ascending by id.
-using ClipList = std::map<uint32_t, std::filesystem::path>;
+using ClipList = std::map<uint32_t, NativePath>;
 
 // Extension (".at3", ".ogg", ".wav") -> its clips; byte-wise order gives at3, ogg, wav.
 using ClipFormatMap = std::map<std::string, ClipList>;

@@ -74,7 +74,7 @@ bool writePack(const std::string& formatTag, const ClipList& clips, std::ostream
     pack.file.seekp(static_cast<std::streamoff>(offset));
     size_t written = 0;
     for (const auto& [voiceId, path] : clips) {
-        if (!addClip(pack, path, voiceId, offset, index, out)) return false;
+        if (!addClip(pack, std::filesystem::path(path), voiceId, offset, index, out)) return false;
         if (++written % ProgressStep == 0) out << written << " files done.\n";
     }
     if (!finishPack(pack, index)) {
