@@ -8,6 +8,7 @@
 // there return 0. Descriptors are small numbers from 3 up, the lowest free one first.
 #include "io.h"
 
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -86,6 +87,18 @@ void mountDevice(const std::string& device, std::unique_ptr<IoDevice> backend) {
 
 void mountFolder(const std::string& device, const std::string& root, bool readOnly) {
     mountDevice(device, folderDevice(root, readOnly));
+}
+
+bool mountDisc(const std::string& device, const std::string& folderOrImage) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(folderOrImage, ec)) {
+        mountFolder(device, folderOrImage, true);
+        return true;
+    }
+    std::unique_ptr<IoDevice> image = isoImageDevice(folderOrImage);
+    if (!image) return false;
+    mountDevice(device, std::move(image));
+    return true;
 }
 
 void resetIo() {

@@ -12,6 +12,8 @@ namespace standin {
 
 void mountDevice(const std::string& device, std::unique_ptr<IoDevice> backend);  // device as "ms0"
 void mountFolder(const std::string& device, const std::string& root, bool readOnly);
+// A disc from a host folder or an ISO 9660 image file, read-only; false when neither.
+bool mountDisc(const std::string& device, const std::string& folderOrImage);
 void resetIo();  // closes every descriptor, unmounts every device, clears the log
 
 int openFileCount();

@@ -31,5 +31,7 @@ public:
 
 // A host folder as a device; read-only devices refuse opens for writing.
 std::unique_ptr<IoDevice> folderDevice(const std::string& root, bool readOnly);
+// An ISO 9660 image as a read-only device; null when the file is not such an image.
+std::unique_ptr<IoDevice> isoImageDevice(const std::string& imagePath);
 
 }  // namespace standin
