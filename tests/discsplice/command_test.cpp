@@ -1,0 +1,166 @@
+// The command line, the scenario folder and every stop before the image is written.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "run_fixture.h"
+
+namespace disctest {
+namespace {
+
+const std::string Usage = "Usage :\n\tdiscsplice iso dir_scns\n";
+
+TEST(DiscspliceCommand, FewerThanTwoArgumentsPrintUsageAndSucceed) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"/nonexistent/game.iso"}}) {
+        const RunResult result = runDiscsplice(args);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.output, Usage);
+    }
+    EXPECT_FALSE(fs::exists("/nonexistent/game.iso"));
+}
+
+TEST_F(DiscspliceTest, NoScenarioFileEndsWithStatusOneWithoutOpeningTheImage) {
+    fs::create_directories(work / "folders" / "sub");
+    writeBytes(work / "folders" / "sub" / "a.bin", pattern(10, 1));
+    fs::create_directories(work / "empty");
+    const fs::path image = work / "absent.iso";
+    for (const fs::path& folder : {work / "missing", work / "empty", work / "folders"}) {
+        const RunResult result = runDiscsplice({image.string(), folder.string()});
+        EXPECT_EQ(result.status, 1) << folder;
+        EXPECT_EQ(result.output, "No Scn File Found\n") << folder;
+    }
+    EXPECT_FALSE(fs::exists(image));
+}
+
+TEST_F(DiscspliceTest, ImageThatCannotBeOpenedEndsWithStatusOne) {
+    scenario("a.bin", pattern(10, 1));
+    fs::create_directories(work / "folder.iso");
+    for (const fs::path& image : {work / "absent.iso", work / "folder.iso"}) {
+        const RunResult result = runDiscsplice({image.string(), scns.string()});
+        EXPECT_EQ(result.status, 1) << image;
+        EXPECT_EQ(result.output, "Scn File Found :a.bin\nOpen iso failed.\n") << image;
+    }
+    EXPECT_FALSE(fs::exists(work / "absent.iso"));
+}
+
+// Where the directory record of "data.lst" can go wrong; each case must leave the image as it was.
+struct ListCase {
+    const char* what;
+    Identifier identifier;
+    std::size_t zeroedField;  // 0: none; else offset from the identifier (-31 extent, -23 length)
+};
+
+TEST_F(DiscspliceTest, FileListNotFoundLeavesImageUntouched) {
+    const ListCase cases[] = {
+        {"version suffix", Identifier::Versioned, 0},
+        {"capitals", Identifier::Capitals, 0},
+        {"start sector 0", Identifier::Plain, 31},
+        {"length 0", Identifier::Plain, 23},
+    };
+    scenario("a.bin", pattern(10, 1));
+    for (const ListCase& c : cases) {
+        fs::remove_all(work / "disc");
+        DiscLayout layout = gameLayout();
+        layout.identifier = c.identifier;
+        layout.files["fake.dat"] = Bytes(64, 0x20);
+        Disc disc = buildDisc(work / "disc", layout);
+        Bytes image = readBytes(disc.image);
+        const std::string text(image.begin(), image.end());
+        if (c.zeroedField != 0) {
+            // A later, valid-looking match must not be tried once the first one has a zero field.
+            Bytes fake(64, 0);
+            putLe32(fake, 2, disc.extents.at("data.lst").sector);
+            putLe32(fake, 10, disc.extents.at("data.lst").size);
+            const std::string name("data.lst", 9);
+            std::copy(name.begin(), name.end(), fake.begin() + 33);
+            std::copy(fake.begin(), fake.end(), image.begin() + disc.extents.at("fake.dat").sector * 2048);
+            const std::size_t first = text.find(std::string("data.lst", 9));
+            ASSERT_LT(first, disc.extents.at("fake.dat").sector * 2048u) << c.what;
+            putLe32(image, first - c.zeroedField, 0);
+            writeBytes(disc.image, image);
+        }
+        const RunResult result = insert(disc);
+        EXPECT_EQ(result.status, 1) << c.what;
+        EXPECT_EQ(result.output, "Scn File Found :a.bin\ndata.lst not found\n") << c.what;
+        EXPECT_EQ(readBytes(disc.image), image) << c.what;
+    }
+}
+
+TEST_F(DiscspliceTest, MatchInsideSystemAreaIsNoRecord) {
+    Disc disc = buildDisc(work / "disc", gameLayout());
+    Bytes image = readBytes(disc.image);
+    const std::string name("data.lst", 9);
+    std::copy(name.begin(), name.end(), image.begin() + 5);
+    writeBytes(disc.image, image);
+    scenario("a.bin", pattern(10, 1));
+    const RunResult result = insert(disc);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.output, "Scn File Found :a.bin\nFile Added :a.bin\n" + doneLine(1, 0));
+}
+
+TEST_F(DiscspliceTest, MissingBinOrMc1ExtensionLeavesImageUntouched) {
+    const std::vector<std::vector<std::string>> tables = {
+        {std::string("binx"), "mc1", "dat"},  // no zero in the fourth byte
+        {"bin", std::string("mc1x"), "dat"},
+        {"bin", "dat"},
+        {},  // byte 4 is zero: no table at all
+    };
+    scenario("a.bin", pattern(10, 1));
+    for (const auto& slots : tables) {
+        fs::remove_all(work / "disc");
+        DiscLayout layout = gameLayout();
+        layout.slots = slots;
+        const Disc disc = buildDisc(work / "disc", layout);
+        const Bytes image = readBytes(disc.image);
+        const RunResult result = insert(disc);
+        EXPECT_EQ(result.status, 1) << slots.size();
+        EXPECT_EQ(result.output, "Scn File Found :a.bin\nbin or mc1 not found\n");
+        EXPECT_EQ(readBytes(disc.image), image);
+    }
+}
+
+// Placement is worked out whole before the first write, so a refused run writes nothing at all.
+TEST_F(DiscspliceTest, RefusedPlacementLeavesImageUntouched) {
+    struct Case {
+        const char* what;
+        std::vector<ListRecord> extra;  // records of other extensions besides the "bin" ones
+        std::string line;
+    };
+    const Case cases[] = {
+        {"no other extension: E is 0", {}, "First free sector lies in the system area or volume descriptors.\n"},
+        {"E inside the volume descriptors", {{"boot", Dat, "", 0, 100}},
+         "First free sector lies in the system area or volume descriptors.\n"},
+        {"second copy would pass 4 GiB", {{"far", Dat, "", 0x1FFFFE, 0}}, "Image full, cannot place :b.bin\n"},
+    };
+    scenario("a.bin", Bytes{});
+    scenario("b.bin", pattern(10, 2));
+    for (const Case& c : cases) {
+        fs::remove_all(work / "disc");
+        DiscLayout layout = gameLayout();
+        layout.records = {{"a", Bin, "a.bin"}, {"b", Bin, "b.bin"}};
+        layout.records.insert(layout.records.end(), c.extra.begin(), c.extra.end());
+        const Disc disc = buildDisc(work / "disc", layout);
+        const Bytes image = readBytes(disc.image);
+        const RunResult result = insert(disc);
+        EXPECT_EQ(result.status, 1) << c.what;
+        EXPECT_EQ(result.output, foundLines() + c.line) << c.what;
+        EXPECT_EQ(readBytes(disc.image), image) << c.what;
+    }
+}
+
+TEST_F(DiscspliceTest, ScenarioFileOf4GiBIsRefusedBeforeTheImageIsOpened) {
+    const Disc disc = buildDisc(work / "disc", gameLayout());
+    const Bytes image = readBytes(disc.image);
+    {
+        std::ofstream big(scns / "big.bin", std::ios::binary);
+    }
+    fs::resize_file(scns / "big.bin", std::uint64_t{1} << 32);  // sparse: takes no disk space
+    const RunResult result = insert(disc);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.output, "Scn File too large :big.bin\n");
+    EXPECT_EQ(readBytes(disc.image), image);
+}
+
+}  // namespace
+}  // namespace disctest

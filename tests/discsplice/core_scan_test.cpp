@@ -1,0 +1,215 @@
+// The scans of the file list, the mc1 files and the head, and placement planning, on hand-made bytes.
+// Buffers are sized exactly, so a scan that strays past one fails under the sanitizers too.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "failure.h"
+#include "file_list.h"
+#include "head_scan.h"
+#include "mc1_file.h"
+#include "placement.h"
+
+namespace discsplice {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+void put(Bytes& bytes, std::size_t offset, std::string_view text) {
+    std::copy(text.begin(), text.end(), bytes.begin() + static_cast<std::ptrdiff_t>(offset));
+}
+
+void put32(Bytes& bytes, std::size_t offset, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+constexpr std::string_view Identifier{"data.lst\0", 9};
+
+TEST(HeadScan, FindsTheFirstUsableMatchOnly) {
+    Bytes head(4096, 0);
+    put(head, 3, Identifier);  // too close to the start for a record: passed over
+    put(head, 1000 + 33, Identifier);
+    put32(head, 1000 + 2, 40);
+    put32(head, 1000 + 10, 1200);
+    put(head, 3000 + 33, Identifier);  // later match: never looked at
+    put32(head, 3000 + 2, 99);
+    put32(head, 3000 + 10, 99);
+    const auto location = findFileList(head);
+    ASSERT_TRUE(location);
+    EXPECT_EQ(location->sector, 40u);
+    EXPECT_EQ(location->length, 1200u);
+
+    put32(head, 1000 + 10, 0);
+    EXPECT_FALSE(findFileList(head));
+}
+
+TEST(HeadScan, MatchMustLeaveAByteOfTheHeadBehindIt) {
+    Bytes head(100, 0);
+    put32(head, 100 - 10 - 33 + 2, 7);
+    put32(head, 100 - 10 - 33 + 10, 7);
+    put(head, 100 - 10, Identifier);
+    EXPECT_TRUE(findFileList(head));
+    Bytes shorter(head.begin(), head.end() - 1);
+    EXPECT_FALSE(findFileList(shorter));
+    EXPECT_FALSE(findFileList(Bytes(5, 0)));
+}
+
+TEST(HeadScan, DescriptorSetEndsBehindItsTerminator) {
+    Bytes head(20 * 2048, 0);
+    EXPECT_EQ(volumeDescriptorsEnd(head), 16u);  // no descriptors: the system area alone
+    for (const std::uint8_t type : {1, 2, 255}) {
+        const std::size_t at = (16 + (type == 255 ? 2 : type - 1)) * 2048;
+        head[at] = type;
+        put(head, at + 1, "CD001");
+    }
+    EXPECT_EQ(volumeDescriptorsEnd(head), 19u);
+    head[18 * 2048] = 3;  // no terminator before the head ends
+    put(head, 19 * 2048 + 1, "CD001");
+    EXPECT_EQ(volumeDescriptorsEnd(head), 20u);
+}
+
+TEST(FileList, ExtensionTableEndsAtAnEmptySlotOrTheListsEnd) {
+    struct Case {
+        std::vector<std::string> slots;  // from offset 4, each exactly 4 bytes
+        std::uint32_t bin, mc1;
+    };
+    const Case cases[] = {
+        {{std::string("bin\0", 4), std::string("mc1\0", 4)}, 1, 2},  // list ends without an empty slot
+        {{std::string("mc1\0", 4), std::string("bin\0", 4), std::string("dat\0", 4), std::string("bin\0", 4)}, 4, 1},
+        {{std::string("binx"), std::string("mc1 ", 4)}, 0, 0},
+        {{std::string("dat\0", 4), std::string("\0bin", 4), std::string("bin\0", 4)}, 0, 0},
+        {{}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        Bytes list(4 + 4 * c.slots.size(), 0);
+        for (std::size_t k = 0; k < c.slots.size(); ++k) put(list, 4 + 4 * k, c.slots[k]);
+        const ExtensionNumbers numbers = readExtensionNumbers(list);
+        EXPECT_EQ(numbers.bin, c.bin) << c.slots.size();
+        EXPECT_EQ(numbers.mc1, c.mc1) << c.slots.size();
+    }
+    EXPECT_EQ(readExtensionNumbers(Bytes{0, 0, 0, 0, 'b', 'i', 'n'}).bin, 0u);  // slot cut off by the end
+}
+
+TEST(FileList, RecordsAreWholeAndNamed) {
+    Bytes list(1024 + 3 * 16 + 15, 0);
+    put(list, 1024, "ABCDEFGH");  // eight characters, no zero byte
+    put32(list, 1024 + 8, 5000);
+    put32(list, 1024 + 12, 0x01ABCDEF);
+    put(list, 1040, "empty");  // extension 0: skipped
+    put32(list, 1040 + 12, 0x00000010);
+    put(list, 1056, "x");
+    put32(list, 1056 + 12, 0xFF000001);
+    put(list, 1072, "cut");  // only 15 bytes left: no record
+    put32(list, 1072 + 8, 0x01000001);
+    const auto records = readRecords(list);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].name, "ABCDEFGH");
+    EXPECT_EQ(records[0].size, 5000u);
+    EXPECT_EQ(records[0].sector, 0xABCDEFu);
+    EXPECT_EQ(records[0].extension, 1u);
+    EXPECT_EQ(records[1].offset, 1056u);
+    EXPECT_EQ(records[1].extension, 255u);
+    EXPECT_TRUE(readRecords(Bytes(1024 + 15, 1)).empty());
+}
+
+TEST(FileList, SectorSpanHasOneSectorMoreForExactMultiples) {
+    EXPECT_EQ(sectorSpan(0), 1u);
+    EXPECT_EQ(sectorSpan(2047), 1u);
+    EXPECT_EQ(sectorSpan(2048), 2u);
+    EXPECT_EQ(sectorSpan(0xFFFFFFFF), 0x200000u);  // no 32-bit wrap-around near 4 GiB
+}
+
+Bytes mc1(std::uint32_t count, std::vector<std::string_view> names, std::size_t size) {
+    Bytes bytes(size, 0);
+    put32(bytes, 0, count);
+    for (std::size_t j = 0; j < names.size(); ++j) put(bytes, 16 + 32 * j, names[j]);
+    return bytes;
+}
+
+TEST(Mc1File, MarksStayInsideTheFile) {
+    const std::set<std::string, std::less<>> added{"a.bin", "b.bin"};
+    Bytes file = mc1(0xFFFFFFFF, {"a.bin", "_a.bin", "q.bin"}, 16 + 32 * 3);
+    markMc1Entries(file, added);
+    EXPECT_EQ(file, mc1(0xFFFFFFFF, {"_.bin", "_a.bin", "q.bin"}, 16 + 32 * 3));
+
+    Bytes cut = mc1(2, {"a.bin", "b.bin"}, 16 + 32 + 5);  // second name lacks its zero byte
+    markMc1Entries(cut, added);
+    EXPECT_EQ(cut, mc1(2, {"_.bin", "b.bin"}, 16 + 32 + 5));
+
+    Bytes none = mc1(0, {"a.bin"}, 64);
+    markMc1Entries(none, added);
+    EXPECT_EQ(none, mc1(0, {"a.bin"}, 64));
+    Bytes tiny{1, 0, 0};
+    markMc1Entries(tiny, added);
+    EXPECT_EQ(tiny, (Bytes{1, 0, 0}));
+}
+
+// A plan over records alone, with copies never found in place unless a name is listed.
+struct Planner {
+    std::vector<FileRecord> records;
+    ScenarioTable table;
+    std::set<std::string> inPlace;
+
+    void scenario(const std::string& name, std::size_t size, std::optional<std::size_t> record) {
+        table[name] = ScenarioEntry{Bytes(size, 1), record, 0, false};
+    }
+    std::uint64_t plan(PlacementArea area) {
+        return planPlacement(table, records, area, [this](const FileRecord& record, const ScenarioEntry&) {
+            return inPlace.contains(record.name);
+        });
+    }
+};
+
+TEST(Placement, CopiesGoBackToBackFromEAroundEverySectorARecordStillUses) {
+    Planner p;
+    p.records = {{1024, "a", 10, 30, 1}, {1040, "b", 10, 103, 1}, {1056, "c", 5000, 20, 1}};
+    p.scenario("a.bin", 2048, 0);   // 2 sectors: [100, 102)
+    p.scenario("b.bin", 2048, 1);   // its old copy at 103 is still in use: [104, 106)
+    p.scenario("c.bin", 100, 2);    // one sector: fits the gap at 102
+    p.scenario("d.bin", 100, std::nullopt);
+    const std::uint64_t end = p.plan({100, 18, {106, 107}});
+    EXPECT_EQ(p.table["a.bin"].sector, 100u);
+    EXPECT_EQ(p.table["b.bin"].sector, 104u);
+    EXPECT_EQ(p.table["c.bin"].sector, 102u);
+    EXPECT_EQ(end, 106u);
+}
+
+TEST(Placement, CopyAlreadyInPlaceStaysAndIsNotRewritten) {
+    Planner p;
+    p.records = {{1024, "a", 100, 100, 1}, {1040, "b", 100, 101, 1}, {1056, "c", 100, 60, 1}};
+    p.inPlace = {"b", "c"};
+    p.scenario("a.bin", 3000, 0);  // changed: its old sector is in use until the list is written
+    p.scenario("b.bin", 100, 1);
+    p.scenario("c.bin", 100, 2);   // in place, but below E: a copy of the game, placed anew
+    EXPECT_EQ(p.plan({100, 18, {10, 11}}), 105u);
+    EXPECT_EQ(p.table["a.bin"].sector, 102u);
+    EXPECT_FALSE(p.table["a.bin"].alreadyInPlace);
+    EXPECT_EQ(p.table["b.bin"].sector, 101u);
+    EXPECT_TRUE(p.table["b.bin"].alreadyInPlace);
+    EXPECT_EQ(p.table["c.bin"].sector, 104u);
+    EXPECT_FALSE(p.table["c.bin"].alreadyInPlace);
+}
+
+TEST(Placement, RefusesCopiesOverTheDescriptorsOrPast4GiB) {
+    const auto failureOf = [](Planner p, PlacementArea area) -> std::string {
+        try {
+            p.plan(area);
+        } catch (const Failure& failure) {
+            return failure.line();
+        }
+        return "";
+    };
+    Planner p;
+    p.records = {{1024, "a", 100, 50, 1}};
+    p.scenario("a.bin", 100, 0);
+    EXPECT_EQ(failureOf(p, {0, 18, {40, 41}}), "First free sector lies in the system area or volume descriptors.");
+    EXPECT_EQ(failureOf(p, {17, 18, {40, 41}}), "First free sector lies in the system area or volume descriptors.");
+    EXPECT_EQ(failureOf(p, {MaxImageSectors - 1, 18, {40, 41}}), "");
+    EXPECT_EQ(failureOf(p, {MaxImageSectors, 18, {40, 41}}), "Image full, cannot place :a.bin");
+    p.scenario("a.bin", 100, std::nullopt);  // nothing to place: E may lie anywhere
+    EXPECT_EQ(failureOf(p, {0, 18, {40, 41}}), "");
+}
+
+}  // namespace
+}  // namespace discsplice

@@ -1,0 +1,201 @@
+#include "test_disc.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace disctest {
+namespace {
+
+std::string quoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+void shell(const std::string& command, const fs::path& log) {
+    const std::string full = command + " >" + quoted(log.string()) + " 2>&1";
+    if (std::system(full.c_str()) != 0) throw std::runtime_error("failed: " + full);
+}
+
+std::string isoName(std::string name) {
+    if (!name.empty() && name.front() == '/') name.erase(0, 1);
+    if (const auto version = name.find(';'); version != std::string::npos) name.erase(version);
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    return name;
+}
+
+const char* compliance(Identifier identifier) {
+    switch (identifier) {
+        case Identifier::Versioned: return "lowercase";
+        case Identifier::Capitals: return "omit_version";
+        case Identifier::Plain: break;
+    }
+    return "lowercase:omit_version";
+}
+
+// "File data lba:  0 ,  54 ,  3 ,  5000 , '/a.bin'" for every file of the image.
+std::map<std::string, Extent> reportExtents(const fs::path& image, const fs::path& log) {
+    shell("xorriso -indev " + quoted(image.string()) + " -find / -exec report_lba --", log);
+    std::map<std::string, Extent> extents;
+    const Bytes report = readBytes(log);
+    std::istringstream lines(std::string(report.begin(), report.end()));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("File data lba:", 0) != 0) continue;
+        std::vector<std::string> fields;
+        std::istringstream parts(line.substr(line.find(':') + 1));
+        for (std::string field; std::getline(parts, field, ',');) fields.push_back(field);
+        const auto first = fields[4].find('\'');
+        const std::string path = fields[4].substr(first + 1, fields[4].rfind('\'') - first - 1);
+        extents[isoName(path)] = Extent{static_cast<std::uint32_t>(std::stoul(fields[1])),
+                                        static_cast<std::uint32_t>(std::stoul(fields[3]))};
+    }
+    return extents;
+}
+
+Bytes fileList(const DiscLayout& layout, const std::map<std::string, Extent>& extents) {
+    Bytes list(1024 + 16 * layout.records.size(), 0);
+    for (std::size_t k = 0; k < layout.slots.size(); ++k) {
+        std::copy(layout.slots[k].begin(), layout.slots[k].end(), list.begin() + 4 * (k + 1));
+    }
+    for (std::size_t i = 0; i < layout.records.size(); ++i) {
+        const ListRecord& record = layout.records[i];
+        const std::size_t offset = 1024 + 16 * i;
+        Extent extent{record.sector, record.size};
+        if (!record.target.empty()) extent = extents.at(record.target);
+        std::copy(record.name.begin(), record.name.end(), list.begin() + offset);
+        putLe32(list, offset + 8, extent.size);
+        putLe32(list, offset + 12, record.extension << 24 | extent.sector);
+    }
+    return list;
+}
+
+}  // namespace
+
+Bytes pattern(std::size_t size, std::uint8_t seed) {
+    Bytes bytes(size);
+    std::uint32_t state = 0x9E3779B9u * (seed + 1u);
+    for (auto& byte : bytes) {
+        state = state * 1664525u + 1013904223u;
+        byte = static_cast<std::uint8_t>(state >> 24 | 1u);  // never zero, so zero fill stands out
+    }
+    return bytes;
+}
+
+Bytes readBytes(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+void writeBytes(const fs::path& path, const Bytes& bytes) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!file) throw std::runtime_error("cannot write " + path.string());
+}
+
+std::uint32_t le32(const Bytes& b, std::size_t o) {
+    return b[o] | b[o + 1] << 8 | b[o + 2] << 16 | static_cast<std::uint32_t>(b[o + 3]) << 24;
+}
+
+std::uint32_t be32(const Bytes& b, std::size_t o) {
+    return static_cast<std::uint32_t>(b[o]) << 24 | b[o + 1] << 16 | b[o + 2] << 8 | b[o + 3];
+}
+
+void putLe32(Bytes& b, std::size_t o, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[o + i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+std::uint64_t span(std::uint64_t size) {
+    return size / 2048 + 1;
+}
+
+Bytes mc1File(std::uint32_t count, const std::vector<std::string>& names) {
+    Bytes mc1(16 + 32 * names.size() + 8, 0xEE);
+    putLe32(mc1, 0, count);
+    for (std::size_t j = 0; j < names.size(); ++j) {
+        std::fill_n(mc1.begin() + 16 + 32 * j, 32, 0);
+        std::copy(names[j].begin(), names[j].end(), mc1.begin() + 16 + 32 * j);
+    }
+    return mc1;
+}
+
+Disc buildDisc(const fs::path& work, const DiscLayout& layout) {
+    const fs::path tree = work / "tree";
+    fs::create_directories(tree);
+    for (const auto& [name, bytes] : layout.files) writeBytes(tree / name, bytes);
+    writeBytes(tree / "data.lst", Bytes(1024 + 16 * layout.records.size(), 0));
+    Disc disc{work / "game.iso", {}, layout.files};
+    fs::remove(disc.image);
+    shell("xorriso -outdev " + quoted(disc.image.string()) + " -rockridge off -joliet off -padding 0 -compliance " +
+              compliance(layout.identifier) + " -map " + quoted(tree.string()) + " / -commit",
+          work / "xorriso.log");
+    disc.extents = reportExtents(disc.image, work / "xorriso.log");
+    const Bytes list = fileList(layout, disc.extents);
+    std::fstream image(disc.image, std::ios::in | std::ios::out | std::ios::binary);
+    image.seekp(static_cast<std::streamoff>(disc.extents.at("data.lst").sector) * 2048);
+    image.write(reinterpret_cast<const char*>(list.data()), static_cast<std::streamsize>(list.size()));
+    if (!image) throw std::runtime_error("cannot patch the file list");
+    disc.files["data.lst"] = list;
+    return disc;
+}
+
+DiscLayout gameLayout() {
+    DiscLayout layout;
+    layout.files = {
+        {"a.bin", pattern(5000, 1)},
+        {"b.bin", pattern(3000, 2)},
+        {"c.bin", pattern(100, 3)},
+        {"ev.mc1", mc1File(4, {"a.bin", "b.bin", "zz.bin", "c.bin"})},
+        {"zz.dat", pattern(2500, 4)},
+    };
+    layout.records = {
+        {"a", Bin, "a.bin"}, {"b", Bin, "b.bin"}, {"c", Bin, "c.bin"}, {"ev", Mc1, "ev.mc1"}, {"zz", Dat, "zz.dat"},
+    };
+    return layout;
+}
+
+std::vector<ImageRecord> imageRecords(const Bytes& image, const Extent& list) {
+    std::vector<ImageRecord> records;
+    const std::size_t base = static_cast<std::size_t>(list.sector) * 2048;
+    for (std::size_t offset = 1024; offset + 16 <= list.size; offset += 16) {
+        const std::size_t at = base + offset;
+        std::string name(reinterpret_cast<const char*>(&image[at]), 8);
+        name.erase(std::find(name.begin(), name.end(), '\0'), name.end());
+        const std::uint32_t location = le32(image, at + 12);
+        records.push_back({offset, name, le32(image, at + 8), location & 0xFFFFFF, location >> 24});
+    }
+    return records;
+}
+
+Bytes imageBytes(const Bytes& image, std::uint64_t sector, std::uint64_t size) {
+    const std::uint64_t start = sector * 2048;
+    if (start + size > image.size()) throw std::runtime_error("extent past the end of the image");
+    return Bytes(image.begin() + static_cast<std::ptrdiff_t>(start),
+                 image.begin() + static_cast<std::ptrdiff_t>(start + size));
+}
+
+std::map<std::string, Bytes> readIsoTree(const fs::path& image, const fs::path& work) {
+    const fs::path out = work / "extracted";
+    fs::remove_all(out);
+    fs::create_directories(out);
+    shell(std::string(DISCSPLICE_PYTHON) + " " + quoted(std::string(DISCSPLICE_TEST_DIR) + "/iso_tree.py") + " " +
+              quoted(image.string()) + " " + quoted(out.string()),
+          work / "pycdlib.log");
+    std::map<std::string, Bytes> files;
+    for (const auto& entry : fs::directory_iterator(out)) files[entry.path().filename().string()] = readBytes(entry.path());
+    return files;
+}
+
+fs::path freshFolder(const std::string& name) {
+    const fs::path folder = fs::temp_directory_path() / ("discsplice-" + name + "-" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    return folder;
+}
+
+}  // namespace disctest

@@ -1,0 +1,30 @@
+#include "mc1_file.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "byte_order.h"
+
+namespace discsplice {
+namespace {
+
+constexpr std::uint64_t FirstName = 16;
+constexpr std::uint64_t EntryBytes = 32;
+constexpr std::uint8_t Mark = '_';
+
+}  // namespace
+
+void markMc1Entries(std::span<std::uint8_t> mc1, const std::set<std::string, std::less<>>& addedNames) {
+    if (mc1.size() < 4) return;
+    const std::uint64_t count = readLe32(mc1, 0);
+    for (std::uint64_t j = 0; j < count && FirstName + EntryBytes * j < mc1.size(); ++j) {
+        const auto name = mc1.subspan(static_cast<std::size_t>(FirstName + EntryBytes * j));
+        const auto end = std::find(name.begin(), name.end(), 0);
+        if (end == name.end() || name[0] == Mark) continue;
+        const std::string_view text(reinterpret_cast<const char*>(name.data()),
+                                    static_cast<std::size_t>(end - name.begin()));
+        if (addedNames.contains(text)) name[0] = Mark;
+    }
+}
+
+}  // namespace discsplice
