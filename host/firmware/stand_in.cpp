@@ -6,6 +6,7 @@ void resetFirmware() {
     resetIo();
     resetSysmem();
     resetModules();
+    resetDmac();
     clearFaults();
     clearGuestMemory();
 }

@@ -1,6 +1,7 @@
 // The desktop stand-in of the handheld's firmware: one header for tests and parlando-host.
 #pragma once
 
+#include "dmac.h"
 #include "faults.h"
 #include "guest_memory.h"
 #include "io.h"
@@ -9,7 +10,8 @@
 
 namespace standin {
 
-// Back to a freshly booted machine: no devices, files, blocks, modules or faults; memory zero.
+// Back to a freshly booted machine: no devices, files, blocks, modules, faults or recorded DMA;
+// memory zero.
 void resetFirmware();
 
 }  // namespace standin

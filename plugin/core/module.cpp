@@ -8,6 +8,7 @@
 #include "core/game_context.h"
 #include "core/settings.h"
 #include "core/startup.h"
+#include "game/info_overlay.h"
 #include "playback/voice_pack.h"
 
 extern "C" const ModuleInfoRecord module_info = {0, {1, 0}, "parlando"};
@@ -33,6 +34,8 @@ void start(SceSize argumentLength, const void* argumentBlock) {
     if (!chooseClipFormat()) return;
     readSettings(&settings, SettingsPath);
     writeSettings(&settings, SettingsPath);
+    setUpOverlay();
+    showOverlayText(OverlayMessageTicks, BannerText);
 }
 
 }  // namespace
@@ -46,6 +49,7 @@ extern "C" int module_start(SceSize argumentLength, void* argumentBlock) {
 }
 
 extern "C" int module_stop(SceSize, void*) {
+    releaseOverlay();
     closeVoicePack(&voicePack);
     return 0;
 }

@@ -1,0 +1,19 @@
+// The stand-in's DMA controller: every sceDmacMemcpy is recorded for tests.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace standin {
+
+struct DmaTransfer {
+    uint32_t destination;  // guest address; 0 for the plug-in's own memory outside guest memory
+    uint32_t source;
+    uint32_t size;
+    int result;
+};
+
+std::vector<DmaTransfer> dmaTransfers();
+void resetDmac();
+
+}  // namespace standin
