@@ -144,7 +144,7 @@ TEST_F(DiscspliceTest, RefusedPlacementLeavesImageUntouched) {
         const Bytes image = readBytes(disc.image);
         const RunResult result = insert(disc);
         EXPECT_EQ(result.status, 1) << c.what;
-        EXPECT_EQ(result.output, foundLines() + c.line) << c.what;
+        EXPECT_EQ(afterFoundLines(result.output), c.line) << c.what;
         EXPECT_EQ(readBytes(disc.image), image) << c.what;
     }
 }

@@ -42,7 +42,7 @@ TEST_F(DiscspliceTest, PlacesCopiesBackToBackInByteOrderBehindTheGameFiles) {
 
     const RunResult result = runDiscsplice({disc.image.string(), scns.string(), "ignored"});
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.output, foundLines() + notAddedLine("A.bin") + addedLine("a.bin") + addedLine("b.bin") +
+    EXPECT_EQ(afterFoundLines(result.output), notAddedLine("A.bin") + addedLine("a.bin") + addedLine("b.bin") +
                                  notAddedLine("c.BIN") + addedLine("c.bin") + notAddedLine("notes.txt") +
                                  doneLine(3, 3));
 
@@ -83,7 +83,7 @@ TEST_F(DiscspliceTest, KeyOrderIsUnsignedByteOrderNotListingOrder) {
 
     const RunResult result = insert(disc);
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.output, foundLines() + addedLine("Z.bin") + addedLine("m.bin") + addedLine("z.bin") +
+    EXPECT_EQ(afterFoundLines(result.output), addedLine("Z.bin") + addedLine("m.bin") + addedLine("z.bin") +
                                  addedLine("\xC3\xA9.bin") + doneLine(4, 0));
     auto records = recordsByName(readBytes(disc.image), disc);
     const std::uint64_t e = firstFree(disc);
@@ -163,7 +163,7 @@ TEST_F(DiscspliceTest, RepeatedRunWithTheSameFilesLeavesImageByteIdentical) {
     const Bytes once = readBytes(disc.image);
     const RunResult again = insert(disc);
     EXPECT_EQ(again.status, 0);
-    EXPECT_EQ(again.output, foundLines() + addedLine("a.bin") + addedLine("b.bin") + addedLine("c.bin") + doneLine(3, 0));
+    EXPECT_EQ(afterFoundLines(again.output), addedLine("a.bin") + addedLine("b.bin") + addedLine("c.bin") + doneLine(3, 0));
     EXPECT_EQ(readBytes(disc.image), once);
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <vector>
 #include <string>
 
 #include "program_run.h"
@@ -25,13 +27,27 @@ protected:
     void scenario(const std::string& name, const Bytes& bytes) { writeBytes(scns / name, bytes); }
     RunResult insert(const Disc& disc) { return runDiscsplice({disc.image.string(), scns.string()}); }
 
-    // The "Scn File Found" lines in the order in which the file system lists the scenario folder.
-    std::string foundLines() const {
-        std::string lines;
+    // Checks the leading "Scn File Found" lines and returns the rest of the output. They name every
+    // regular file of the scenario folder once, in the order the file system lists the folder; under
+    // DISCSPLICE_CMD (Wine, say) that system's listing order is its own, so only the names are compared.
+    std::string afterFoundLines(const std::string& output) const {
+        std::vector<std::string> listed;
         for (const auto& entry : fs::directory_iterator(scns)) {
-            if (entry.is_regular_file()) lines += "Scn File Found :" + entry.path().filename().string() + "\n";
+            if (entry.is_regular_file()) listed.push_back("Scn File Found :" + entry.path().filename().string());
         }
-        return lines;
+        std::vector<std::string> found;
+        std::size_t at = 0;
+        for (std::size_t end; found.size() < listed.size() && (end = output.find('\n', at)) != std::string::npos;
+             at = end + 1) {
+            found.push_back(output.substr(at, end - at));
+        }
+        const char* command = std::getenv("DISCSPLICE_CMD");
+        if (command && *command) {
+            std::sort(listed.begin(), listed.end());
+            std::sort(found.begin(), found.end());
+        }
+        EXPECT_EQ(found, listed);
+        return output.substr(at);
     }
 
     fs::path work;
