@@ -3,8 +3,8 @@
 namespace parlando {
 
 const DecoderTableRow decoderTable[DecoderTableRows] = {
-    {"at3", nullptr},
-    {"ogg", nullptr},
+    {"at3", initAt3Decoder},
+    {"ogg", initOggDecoder},
     {"wav", initWavDecoder},
 };
 
