@@ -165,12 +165,17 @@ def main(tool, rounds):
             xorriso_times.append(time.perf_counter() - start)
             os.remove(rebuilt)
 
+        # What reading the 300 separate files alone costs, which dd of one laid-out file does not pay.
+        files = [os.path.join(scns, name + '.bin') for name in names]
+        cat_s = statistics.median(timed(['cat'] + files) for _ in range(rounds))
+
         tool_s, dd_s, xorriso_s = (statistics.median(t) for t in (tool_times, dd_times, xorriso_times))
         size = os.path.getsize(image)
         print('image: %.2f GiB sparse, %d scenario files, %.1f MiB of copies (%.1f MiB with zero fill)'
               % (size / 2**30, SCENARIOS, payload / 2**20, len(copies) / 2**20))
         print('discsplice: %.3f s   dd: %.3f s   xorriso rebuild: %.3f s   (median of %d)'
               % (tool_s, dd_s, xorriso_s, rounds))
+        print('for scale: cat of the 300 scenario files to nowhere: %.3f s' % cat_s)
         print('ratio discsplice / dd: %.2f   discsplice / xorriso rebuild: %.3f' % (tool_s / dd_s, tool_s / xorriso_s))
     finally:
         shutil.rmtree(work)

@@ -91,6 +91,7 @@ TEST_F(DiscspliceTest, KeyOrderIsUnsignedByteOrderNotListingOrder) {
     EXPECT_EQ(records["m"].sector, e + 2);
     EXPECT_EQ(records["z"].sector, e + 4);
     EXPECT_EQ(records["\xC3\xA9"].sector, e + 6);
+    expectTreeReadable(disc, readBytes(disc.image), work);
 }
 
 TEST_F(DiscspliceTest, OnlyTheLaterOfTwoRecordsWithOneNameIsRepointed) {
@@ -108,6 +109,7 @@ TEST_F(DiscspliceTest, OnlyTheLaterOfTwoRecordsWithOneNameIsRepointed) {
     EXPECT_EQ(records[5].name, "a");
     EXPECT_EQ(records[5].sector, firstFree(disc));
     expectCopy(after, records[5], pattern(4000, 21));
+    expectTreeReadable(disc, after, work);
 }
 
 TEST_F(DiscspliceTest, Mc1EntriesAreMarkedOnlyForAddedFilesAndNeverTwice) {
@@ -128,6 +130,7 @@ TEST_F(DiscspliceTest, Mc1EntriesAreMarkedOnlyForAddedFilesAndNeverTwice) {
 
     ASSERT_EQ(insert(disc).status, 0);
     EXPECT_EQ(readBytes(disc.image), once);
+    expectTreeReadable(disc, once, work);
 }
 
 TEST_F(DiscspliceTest, VolumeSizeAlreadyLargeEnoughIsKept) {
@@ -142,6 +145,7 @@ TEST_F(DiscspliceTest, VolumeSizeAlreadyLargeEnoughIsKept) {
     ASSERT_EQ(insert(disc).status, 0);
     const Bytes after = readBytes(disc.image);
     EXPECT_TRUE(std::equal(after.begin() + 16 * 2048, after.begin() + 17 * 2048, image.begin() + 16 * 2048));
+    expectTreeReadable(disc, after, work);
 }
 
 TEST_F(DiscspliceTest, RunThatAddsNothingLeavesImageAsItWas) {
@@ -165,6 +169,7 @@ TEST_F(DiscspliceTest, RepeatedRunWithTheSameFilesLeavesImageByteIdentical) {
     EXPECT_EQ(again.status, 0);
     EXPECT_EQ(afterFoundLines(again.output), addedLine("a.bin") + addedLine("b.bin") + addedLine("c.bin") + doneLine(3, 0));
     EXPECT_EQ(readBytes(disc.image), once);
+    expectTreeReadable(disc, once, work);
 }
 
 // A later run with fewer files, one of them changed: the copies it does not replace keep their bytes,
