@@ -52,7 +52,6 @@ bool keptInPlace(const FileRecord& record, const ScenarioEntry& entry, const Pla
 
 std::uint64_t placeNewCopy(std::vector<Extent>& taken, const std::string& name, std::uint64_t span,
                            const PlacementArea& area) {
-    if (area.firstFree < area.descriptorsEnd) throw Failure(std::string(messages::NoFreeSector));
     const std::uint64_t start = firstFit(taken, area.firstFree, span);
     if (start + span > MaxImageSectors) throw Failure(std::string(messages::ImageFull) + name);
     take(taken, {start, start + span});
@@ -67,6 +66,7 @@ std::uint64_t planPlacement(ScenarioTable& table, const std::vector<FileRecord>&
     std::uint64_t end = area.firstFree;
     for (auto& [name, entry] : table) {
         if (!entry.record) continue;
+        if (area.firstFree < area.descriptorsEnd) throw Failure(std::string(messages::NoFreeSector));
         const FileRecord& record = records[*entry.record];
         const std::uint64_t span = sectorSpan(entry.contents.size());
         entry.alreadyInPlace = keptInPlace(record, entry, area, copyInPlace);

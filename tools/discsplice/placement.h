@@ -29,7 +29,8 @@ struct PlacementArea {
 using CopyInPlace = std::function<bool(const FileRecord&, const ScenarioEntry&)>;
 
 // Works out, before anything is written, the sector of every entry that has a record, in key order.
-// Throws Failure when a copy would start below the descriptors' end or end past MaxImageSectors.
+// Throws Failure when E lies below the descriptors' end and a file is to be added, or when a copy would end
+// past MaxImageSectors.
 // Returns the first sector behind every copy and behind E, for the volume space size.
 std::uint64_t planPlacement(ScenarioTable& table, const std::vector<FileRecord>& records,
                             const PlacementArea& area, const CopyInPlace& copyInPlace);

@@ -4,6 +4,7 @@
 #include <ostream>
 #include <set>
 
+#include "code_page.h"
 #include "disc_image.h"
 #include "failure.h"
 #include "file_list.h"
@@ -97,7 +98,7 @@ Counts insertScenarioFiles(DiscImage& image, const FileListLocation& location, S
 }
 
 int runOnImage(const std::string& isoPath, ScenarioTable& table, std::ostream& out, const ImageOpener& openImage) {
-    std::unique_ptr<ImageStream> stream = openImage(isoPath);
+    std::unique_ptr<ImageStream> stream = openImage(code_page::pathFromArgument(isoPath.c_str()));
     if (!stream) throw Failure(std::string(messages::OpenIsoFailed));
     DiscImage image(std::move(stream));
     image.readHead();
@@ -117,7 +118,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, const ImageOpen
         return 0;
     }
     try {
-        ScenarioTable table = collectScenarioFiles(args[1], out);
+        ScenarioTable table = collectScenarioFiles(code_page::pathFromArgument(args[1].c_str()), out);
         if (table.empty()) throw Failure(std::string(messages::NoScnFileFound));
         return runOnImage(args[0], table, out, openImage);
     } catch (const Failure& failure) {

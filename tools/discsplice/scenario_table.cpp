@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "code_page.h"
 #include "failure.h"
 #include "messages.h"
 
@@ -35,11 +36,14 @@ ScenarioTable collectScenarioFiles(const std::filesystem::path& folder, std::ost
     for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         std::error_code statusError;
         if (!it->is_regular_file(statusError)) continue;
-        const std::string name = it->path().filename().string();
-        auto contents = readScenarioFile(it->path(), name);
+        // Keys and messages are in the code page; a name it cannot spell is passed over like a
+        // file that cannot be opened, so it is never taken for another file's name.
+        const std::optional<std::string> name = code_page::exactNarrow(it->path().filename());
+        if (!name) continue;
+        auto contents = readScenarioFile(it->path(), *name);
         if (!contents) continue;
-        table.try_emplace(name, ScenarioEntry{std::move(*contents), std::nullopt, 0, false});
-        printLine(out, messages::ScnFileFound, name);
+        table.try_emplace(*name, ScenarioEntry{std::move(*contents), std::nullopt, 0, false});
+        printLine(out, messages::ScnFileFound, *name);
     }
     return table;
 }
