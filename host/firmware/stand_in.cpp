@@ -3,6 +3,7 @@
 namespace standin {
 
 void resetFirmware() {
+    resetAtrac();
     resetIo();
     resetSysmem();
     resetModules();

@@ -1,6 +1,7 @@
 // The desktop stand-in of the handheld's firmware: one header for tests and parlando-host.
 #pragma once
 
+#include "atrac.h"
 #include "dmac.h"
 #include "faults.h"
 #include "guest_memory.h"
@@ -10,8 +11,8 @@
 
 namespace standin {
 
-// Back to a freshly booted machine: no devices, files, blocks, modules, faults or recorded DMA;
-// memory zero.
+// Back to a freshly booted machine: no devices, files, blocks, modules, ATRAC ids, faults or
+// recorded DMA; memory zero.
 void resetFirmware();
 
 }  // namespace standin
