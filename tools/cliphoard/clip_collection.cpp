@@ -3,7 +3,7 @@
 #include <system_error>
 
 #include "clip_name.h"
-#include "host_path.h"
+#include "code_page.h"
 
 namespace cliphoard {
 namespace {
@@ -12,11 +12,19 @@ void takeEntry(const std::filesystem::directory_entry& entry, ClipFormatMap& for
                std::ostream& out) {
     std::error_code error;
     if (!entry.is_regular_file(error)) return;
+    // Paths are held and printed in the code page; a name it cannot spell would be printed as
+    // another name, and on a narrow open could reach another file.
+    if (!code_page::exactNarrow(entry.path().filename())) {
+        out << "Skipped, name not in the code page: " << code_page::displayNarrow(entry.path())
+            << '\n';
+        return;
+    }
     const std::optional<ClipName> name = parseClipName(entry.path().filename());
     if (!name) return;
     ClipList& clips = formats.at(name->extension);
     if (!clips.emplace(name->voiceId, entry.path().native()).second) {
-        out << "Duplicate voice id: " << name->voiceId << "," << narrowPath(entry.path()) << '\n';
+        out << "Duplicate voice id: " << name->voiceId << ","
+            << code_page::displayNarrow(entry.path()) << '\n';
     }
 }
 
@@ -35,7 +43,7 @@ bool collectClips(const std::filesystem::path& folder, ClipFormatMap& formats, s
     }
     if (error) {
         // A typo in the path must not look like a folder without clips.
-        out << "Error, could not read folder " << narrowPath(folder) << '\n';
+        out << "Error, could not read folder " << code_page::displayNarrow(folder) << '\n';
         return false;
     }
     return true;

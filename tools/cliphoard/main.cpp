@@ -3,7 +3,7 @@
 #include <iostream>
 
 #include "clip_collection.h"
-#include "host_path.h"
+#include "code_page.h"
 #include "pack_writer.h"
 
 namespace {
@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
     }
     cliphoard::ClipFormatMap formats = cliphoard::emptyClipFormatMap();
     out << "Collecting files...\n";
-    if (!cliphoard::collectClips(cliphoard::pathFromArgument(argv[1]), formats, out)) {
+    if (!cliphoard::collectClips(code_page::pathFromArgument(argv[1]), formats, out)) {
         return FailureStatus;
     }
     for (const auto& [extension, clips] : formats) {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "clip_copy.h"
-#include "host_path.h"
+#include "code_page.h"
 #include "pack_index.h"
 
 namespace cliphoard {
@@ -22,7 +22,7 @@ bool addClip(PackOutput& pack, const std::filesystem::path& path, uint32_t voice
              uint64_t& offset, PackIndex& index, std::ostream& out) {
     ClipFile clip;
     if (!openClip(path, clip)) {
-        out << "Error, could not open " << narrowPath(path) << '\n';
+        out << "Error, could not open " << code_page::displayNarrow(path) << '\n';
         return false;
     }
     // Checked before anything is copied, so a clip too large is never written.
@@ -32,7 +32,7 @@ bool addClip(PackOutput& pack, const std::filesystem::path& path, uint32_t voice
     }
     switch (copyClip(clip, pack.file, pack.buffer)) {
     case CopyResult::ReadFailed:
-        out << "Error, could not read " << narrowPath(path) << '\n';
+        out << "Error, could not read " << code_page::displayNarrow(path) << '\n';
         return false;
     case CopyResult::WriteFailed:
         out << "Error, could not write " << pack.name << '\n';
