@@ -52,6 +52,13 @@ std::vector<DmaTransfer> dmaTransfers() {
     return dmac().transfers;
 }
 
+std::vector<DmaTransfer> takeDmaTransfers() {
+    std::lock_guard guard(dmac().lock);
+    std::vector<DmaTransfer> transfers;
+    transfers.swap(dmac().transfers);
+    return transfers;
+}
+
 void resetDmac() {
     std::lock_guard guard(dmac().lock);
     dmac().transfers.clear();

@@ -14,6 +14,8 @@ struct DmaTransfer {
 };
 
 std::vector<DmaTransfer> dmaTransfers();
+// The transfers recorded so far, forgetting them: for long runs that look frame by frame.
+std::vector<DmaTransfer> takeDmaTransfers();
 void resetDmac();
 
 }  // namespace standin
