@@ -38,12 +38,14 @@ std::string clipBytes(const Fixture& clip) {
     return testing_media::readFile(FixtureFolder + clip.name + ".at3");
 }
 
-std::vector<int16_t> expectedFrames(const Fixture& clip) {
+std::vector<int16_t> expectedFrames(const Fixture& clip) { return expectedFrames(clip, clip.firstValidSample); }
+
+std::vector<int16_t> expectedFrames(const Fixture& clip, uint32_t start) {
     const std::string raw = testing_media::readFile(FixtureFolder + clip.name + ".ffmpeg.s16le");
     std::vector<int16_t> decoded(raw.size() / 2);
     std::memcpy(decoded.data(), raw.data(), decoded.size() * 2);
     std::vector<int16_t> frames;
-    for (size_t i = size_t(clip.firstValidSample) * clip.channels; i < decoded.size(); i += clip.channels) {
+    for (size_t i = size_t(start) * clip.channels; i < decoded.size(); i += clip.channels) {
         frames.push_back(decoded[i]);
         frames.push_back(decoded[i + clip.channels - 1]);
     }

@@ -23,8 +23,9 @@ const std::vector<Fixture>& fixtures();
 const Fixture& fixture(const std::string& name);
 
 std::string clipBytes(const Fixture& clip);
-// FFmpeg's decode from the first valid sample on, as the engine's stereo frames.
+// FFmpeg's decode from the first valid sample (or `start`) on, as the engine's stereo frames.
 std::vector<int16_t> expectedFrames(const Fixture& clip);
+std::vector<int16_t> expectedFrames(const Fixture& clip, uint32_t start);
 
 // A clip split into its chunks, to be put together again with changes.
 struct Parts {

@@ -263,6 +263,40 @@ TEST_F(AtracStandIn, FirstFrameIsShortenedByTheDelayAndTheLastEndsTheClip) {
     EXPECT_TRUE(std::all_of(counts.begin() + 1, counts.end(), [](int c) { return c == 1024; }));
 }
 
+struct OffsetCase {
+    const char* name;
+    const char* clip;
+    std::string factBody;
+    uint32_t firstValidSample;
+};
+
+class AtracSampleOffset : public AtracStandIn, public testing::WithParamInterface<OffsetCase> {};
+
+// The fact chunk's sample offset moves where playing starts; with less delay than a frame the
+// first frame itself is cut.
+TEST_P(AtracSampleOffset, PlayingStartsAtOffsetPlusTheCodecsExtra) {
+    const Fixture& fixtureClip = fixture(GetParam().clip);
+    const Parts parts = splitClip(clipBytes(fixtureClip));
+    const std::string clip = assembleClip(parts.fmtChunk, GetParam().factBody, {}, parts.frames);
+    const int id = setData(clip, 8192);
+    ASSERT_GE(id, 0);
+    const uint32_t frameSamples = fixtureClip.frameBytes == 384 ? 1024 : 2048;
+    std::vector<int16_t> heard;
+    EXPECT_EQ(decodeFrame(id, &heard).samples, int(frameSamples - GetParam().firstValidSample % frameSamples));
+    const StreamedPlay rest = playStreamed(id, clip, buffers.back().data(), 8192);
+    heard.insert(heard.end(), rest.frames.begin(), rest.frames.end());
+    EXPECT_EQ(heard, expectedFrames(fixtureClip, GetParam().firstValidSample));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AtracSampleOffset,
+    testing::Values(OffsetCase{"PlusEightByteFact", Plus, u32(90112) + u32(0x400), 0x400 + 0x170},
+                    OffsetCase{"PlusTwelveByteFactLessItsBias", Plus, u32(90112) + u32(0) + u32(0x400 + 0xB8), 0x400 + 0x170},
+                    OffsetCase{"PlusZeroOffsetIsTheDefault", Plus, u32(90112) + u32(0), 0x800 + 0x170},
+                    OffsetCase{"Atrac3ShortOffset", Three, u32(68608) + u32(0x200), 0x200 + 0x45},
+                    OffsetCase{"Atrac3LongOffset", Three, u32(68608) + u32(0x800), 0x800 + 0x45}),
+    [](const testing::TestParamInfo<OffsetCase>& info) { return std::string(info.param.name); });
+
 TEST_F(AtracStandIn, InMemoryDataTakesNoMoreBytes) {
     const int id = setData(clipBytes(fixture("at3_short_1000L_2000R")), 8192);
     const StreamInfo info = streamInfo(id);
