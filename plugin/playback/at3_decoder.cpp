@@ -123,7 +123,7 @@ int at3Open(const void* source, int fromPack) {
 bool feedStream(uint8_t* writePointer, uint32_t writable) {
     uint32_t wanted = writable;
     if (at3.fromPack && wanted > at3.clipSize - at3.clipBytesRead) wanted = at3.clipSize - at3.clipBytesRead;
-    const uint32_t got = fileRead(writePointer, 1, wanted, at3.file);
+    const uint32_t got = wanted > 0 ? fileRead(writePointer, 1, wanted, at3.file) : 0;
     at3.clipBytesRead += got;
     if (got < writable) std::memset(writePointer + got, 0, writable - got);
     return sceAtracAddStreamData(at3.atracId, writable) >= 0;
