@@ -118,6 +118,7 @@ TEST(CliphoardPack, ClipEndingPastFourGibibytesIsRefusedBeforeCopying) {
 }
 
 TEST(CliphoardPack, UnopenableClipEndsTheRunWithoutAUsablePack) {
+    if (const std::optional<std::string> why = restrictedAccessUnavailable()) GTEST_SKIP() << *why;
     ScratchFolder scratch;
     writeFile(scratch.clips() / "v1.at3", clipBytes(1, 100));
     writeFile(scratch.clips() / "v2.at3", clipBytes(2, 100));

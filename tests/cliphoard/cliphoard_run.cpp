@@ -1,5 +1,7 @@
 #include "cliphoard_run.h"
 
+#include <linux/capability.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -7,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <string_view>
 
 namespace cliphoard_test {
 namespace {
@@ -17,8 +20,13 @@ std::string quoted(const std::string& text) {
     return result + "'";
 }
 
+const char* commandFromEnvironment() {
+    const char* command = std::getenv("CLIPHOARD_CMD");
+    return command && *command ? command : nullptr;
+}
+
 std::string programCommand() {
-    if (const char* command = std::getenv("CLIPHOARD_CMD"); command && *command) return command;
+    if (const char* command = commandFromEnvironment()) return command;
     return quoted(std::string(PARLANDO_BIN_DIR) + "/cliphoard");
 }
 
@@ -29,9 +37,9 @@ std::string accessPrefix(FileAccess access) {
     return "";
 }
 
-// A Windows build run through CLIPHOARD_CMD ends its lines with "\r\n".
+// A Windows build ends its lines with "\r\n".
 std::string withUnixLineEnds(std::string text) {
-    if (!std::getenv("CLIPHOARD_CMD")) return text;
+    if (!windowsProgram()) return text;
     std::string result;
     for (size_t i = 0; i < text.size(); ++i) {
         if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) result += text[i];
@@ -48,6 +56,18 @@ uint32_t wordAt(const std::string& bytes, size_t offset) {
 }
 
 }  // namespace
+
+bool windowsProgram() {
+    const char* command = commandFromEnvironment();
+    return command && std::string_view(command).find(".exe") != std::string_view::npos;
+}
+
+std::optional<std::string> restrictedAccessUnavailable() {
+    if (!windowsProgram() || geteuid() != 0) return std::nullopt;
+    if (prctl(PR_CAPBSET_READ, CAP_DAC_OVERRIDE) != 1) return std::nullopt;
+    return "under Wine the server opens the files; as root it reads every file unless it is started "
+           "without that right, as scripts/test-windows.sh does";
+}
 
 RunResult runCliphoard(const fs::path& workDir, const std::vector<std::string>& args,
                        FileAccess access) {
@@ -107,7 +127,7 @@ std::string clipBytes(uint32_t seed, size_t size) {
 }
 
 std::string messagePath(const fs::path& folder, const std::string& fileName) {
-    return (folder / fileName).string();
+    return folder.string() + (windowsProgram() ? "\\" : "/") + fileName;
 }
 
 Pack readPack(const fs::path& path) {

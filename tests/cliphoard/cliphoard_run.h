@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,12 @@ enum class FileAccess {
     // Without the superuser's right to read any file, so permissions hold for root too.
     Restricted,
 };
+
+// True when CLIPHOARD_CMD runs a Windows build (it names a .exe file).
+bool windowsProgram();
+
+// Why FileAccess::Restricted cannot reach the program, or nothing when it does.
+std::optional<std::string> restrictedAccessUnavailable();
 
 // The program is taken from CLIPHOARD_CMD (a command prefix, e.g. "wine /path/cliphoard.exe")
 // when set, else from the build's bin folder. `workDir` becomes its working directory.
@@ -50,7 +57,8 @@ std::vector<std::string> folderNames(const fs::path& folder);
 // Bytes that differ from clip to clip, so a clip copied to the wrong place shows.
 std::string clipBytes(uint32_t seed, size_t size);
 
-// A clip path as the program prints it: the folder argument joined with the file name.
+// A clip path as the program prints it: the folder argument joined with the file name by the
+// program's path separator.
 std::string messagePath(const fs::path& folder, const std::string& fileName);
 
 struct PackEntry {

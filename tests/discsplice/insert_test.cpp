@@ -77,20 +77,21 @@ TEST_F(DiscspliceTest, PlacesCopiesBackToBackInByteOrderBehindTheGameFiles) {
 TEST_F(DiscspliceTest, KeyOrderIsUnsignedByteOrderNotListingOrder) {
     DiscLayout layout = gameLayout();
     const std::vector<std::string> names = {"z", "\xC3\xA9", "Z", "m"};
-    for (const std::string& name : names) layout.records.push_back({name, Bin, "a.bin"});
+    // The records spell "é" as the program does, in its code page.
+    for (const std::string& name : names) layout.records.push_back({programName(name), Bin, "a.bin"});
     const Disc disc = buildDisc(work / "disc", layout);
     for (std::size_t i = 0; i < names.size(); ++i) scenario(names[i] + ".bin", pattern(3000, static_cast<std::uint8_t>(i)));
 
     const RunResult result = insert(disc);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(afterFoundLines(result.output), addedLine("Z.bin") + addedLine("m.bin") + addedLine("z.bin") +
-                                 addedLine("\xC3\xA9.bin") + doneLine(4, 0));
+                                 addedLine(programName("\xC3\xA9.bin")) + doneLine(4, 0));
     auto records = recordsByName(readBytes(disc.image), disc);
     const std::uint64_t e = firstFree(disc);
     EXPECT_EQ(records["Z"].sector, e);
     EXPECT_EQ(records["m"].sector, e + 2);
     EXPECT_EQ(records["z"].sector, e + 4);
-    EXPECT_EQ(records["\xC3\xA9"].sector, e + 6);
+    EXPECT_EQ(records[programName("\xC3\xA9")].sector, e + 6);
     expectTreeReadable(disc, readBytes(disc.image), work);
 }
 

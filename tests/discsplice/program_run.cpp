@@ -1,10 +1,12 @@
 #include "program_run.h"
 
+#include <iconv.h>
 #include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
+#include <string_view>
 
 namespace disctest {
 namespace {
@@ -15,8 +17,13 @@ std::string quoted(const std::string& text) {
     return out + "'";
 }
 
+const char* commandFromEnvironment() {
+    const char* command = std::getenv("DISCSPLICE_CMD");
+    return command && *command ? command : nullptr;
+}
+
 std::string commandPrefix() {
-    if (const char* command = std::getenv("DISCSPLICE_CMD"); command && *command) return command;
+    if (const char* command = commandFromEnvironment()) return command;
     return quoted(std::string(PARLANDO_BIN_DIR) + "/discsplice");
 }
 
@@ -34,6 +41,28 @@ RunResult runDiscsplice(const std::vector<std::string>& args) {
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     for (std::size_t at; (at = result.output.find("\r\n")) != std::string::npos;) result.output.erase(at, 1);
     return result;
+}
+
+bool windowsProgram() {
+    const char* command = commandFromEnvironment();
+    return command && std::string_view(command).find(".exe") != std::string_view::npos;
+}
+
+std::string programName(const std::string& name) {
+    if (!windowsProgram()) return name;
+    iconv_t convert = iconv_open("CP1252", "UTF-8");
+    if (convert == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("no UTF-8 to CP1252 conversion");
+    std::string in = name;
+    std::string out(name.size(), '\0');
+    char* inAt = in.data();
+    char* outAt = out.data();
+    std::size_t inLeft = in.size();
+    std::size_t outLeft = out.size();
+    const std::size_t converted = iconv(convert, &inAt, &inLeft, &outAt, &outLeft);
+    iconv_close(convert);
+    if (converted == static_cast<std::size_t>(-1)) throw std::runtime_error("not in code page 1252: " + name);
+    out.resize(out.size() - outLeft);
+    return out;
 }
 
 }  // namespace disctest

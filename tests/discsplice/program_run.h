@@ -14,4 +14,11 @@ struct RunResult {
 // "wine /path/discsplice.exe"), else discsplice from the build's bin folder.
 RunResult runDiscsplice(const std::vector<std::string>& args);
 
+// True when DISCSPLICE_CMD runs a Windows build (it names a .exe file).
+bool windowsProgram();
+
+// A file name (UTF-8 here) as the program spells it in its keys and messages: a Windows build
+// in the code page 1252 that scripts/test-windows.sh gives its Wine prefix, else the name's bytes.
+std::string programName(const std::string& name);
+
 }  // namespace disctest

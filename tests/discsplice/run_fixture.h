@@ -33,7 +33,8 @@ protected:
     std::string afterFoundLines(const std::string& output) const {
         std::vector<std::string> listed;
         for (const auto& entry : fs::directory_iterator(scns)) {
-            if (entry.is_regular_file()) listed.push_back("Scn File Found :" + entry.path().filename().string());
+            if (!entry.is_regular_file()) continue;
+            listed.push_back("Scn File Found :" + programName(entry.path().filename().string()));
         }
         std::vector<std::string> found;
         std::size_t at = 0;
