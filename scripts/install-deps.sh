@@ -11,6 +11,7 @@ packages=(
   libiso9660-dev xorriso python3 python3-pycdlib
   libpng-dev libfreetype-dev fonts-dejavu-core
   sox espeak-ng
+  g++-mingw-w64-x86-64-posix wine wine64
 )
 
 missing=()
