@@ -1,8 +1,12 @@
 # Fails when the plug-in library needs a symbol beyond the firmware calls declared in the
 # boundary header, the C runtime's memory and string functions, the stream decoder's ov_*
 # calls and the plug-in's own target boundary (parlando::sys).
-execute_process(COMMAND nm --format=posix --undefined-only ${LIBRARY} OUTPUT_VARIABLE undefined_listing RESULT_VARIABLE status)
-execute_process(COMMAND nm --format=posix --defined-only ${LIBRARY} OUTPUT_VARIABLE defined_listing RESULT_VARIABLE status2)
+# NM: the toolchain's nm, which reads the target's objects (plain nm when not given).
+if(NOT NM)
+  set(NM nm)
+endif()
+execute_process(COMMAND ${NM} --format=posix --undefined-only ${LIBRARY} OUTPUT_VARIABLE undefined_listing RESULT_VARIABLE status)
+execute_process(COMMAND ${NM} --format=posix --defined-only ${LIBRARY} OUTPUT_VARIABLE defined_listing RESULT_VARIABLE status2)
 if(NOT status EQUAL 0 OR NOT status2 EQUAL 0)
   message(FATAL_ERROR "nm failed on ${LIBRARY}")
 endif()
@@ -24,13 +28,16 @@ file(READ ${FIRMWARE_HEADER} header)
 string(REGEX MATCHALL "sce[A-Za-z0-9]+\\(" firmware_calls "${header}")
 string(REPLACE "(" "" firmware_calls "${firmware_calls}")
 set(runtime memcpy memmove memset memcmp strlen strcmp strncmp strcpy strncpy strchr strrchr)
+# Defined by the linker itself: the base of MIPS position-dependent code's global pointer.
+set(linker_defined __gnu_local_gp)
 
 set(unexpected "")
 foreach(symbol ${undefined})
   list(FIND defined "${symbol}" in_library)
   list(FIND firmware_calls "${symbol}" in_firmware)
   list(FIND runtime "${symbol}" in_runtime)
-  if(in_library GREATER -1 OR in_firmware GREATER -1 OR in_runtime GREATER -1)
+  list(FIND linker_defined "${symbol}" in_linker)
+  if(in_library GREATER -1 OR in_firmware GREATER -1 OR in_runtime GREATER -1 OR in_linker GREATER -1)
     continue()
   endif()
   if(symbol MATCHES "^_ZN8parlando3sys" OR symbol MATCHES "^ov_" OR symbol MATCHES "^__(asan|ubsan|tsan|sanitizer)")
