@@ -1,0 +1,8 @@
+// The "wav" decoder's open and decode on arbitrary clip bytes, in pack mode and loose mode.
+#include "clip_fuzz.h"
+#include "playback/decoder_table.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzzing::fuzzClip(parlando::initWavDecoder, "wav", data, size);
+    return 0;
+}

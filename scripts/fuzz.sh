@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets (clang) in build-fuzz and runs each on its seed corpus and dictionary
+# for a bounded time, several at once. Fails on any crash, leak, timeout or sanitizer report; the
+# input that caused it is kept in build-fuzz/artifacts/.
+#   scripts/fuzz.sh [seconds per target, default 60] [targets at once, default: the cores]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-60}
+parallel=${2:-$(nproc)}
+build=build-fuzz
+targets=(settings_fuzzer voice_pack_fuzzer wav_fuzzer at3_fuzzer ogg_fuzzer discsplice_scan_fuzzer discsplice_run_fuzzer)
+
+CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPARLANDO_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$build" -j"$(nproc)" --target fuzzers
+
+rm -rf "$build/seeds" "$build/logs"
+mkdir -p "$build/seeds" "$build/logs" "$build/artifacts"
+python3 fuzz/make_seeds.py "$build/seeds"
+
+dictionary() {
+  case $1 in
+    discsplice_*) echo fuzz/dict/discsplice.dict ;;
+    *) echo "fuzz/dict/${1%_fuzzer}.dict" ;;
+  esac
+}
+
+# One target: the corpus grows in build-fuzz/corpus/<target> from run to run; the seeds are read too.
+run_target() {
+  local target=$1 corpus="$build/corpus/$1"
+  mkdir -p "$corpus"
+  if "$build/fuzz/$target" "$corpus" "$build/seeds/$target" -dict="$(dictionary "$target")" \
+      -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 -print_final_stats=1 \
+      -artifact_prefix="$build/artifacts/$target-" >"$build/logs/$target.log" 2>&1; then
+    echo "fuzz: $target: $(grep -o 'stat::number_of_executed_units: [0-9]*' "$build/logs/$target.log" | grep -o '[0-9]*$') runs, $(grep -E '^#[0-9]+' "$build/logs/$target.log" | tail -1 | grep -o 'cov: [0-9]* ft: [0-9]*')"
+  else
+    echo "fuzz: $target FAILED; the end of $build/logs/$target.log:"
+    tail -40 "$build/logs/$target.log"
+    return 1
+  fi
+}
+
+failed=0
+running=0
+for target in "${targets[@]}"; do
+  run_target "$target" &
+  running=$((running + 1))
+  if [ "$running" -ge "$parallel" ]; then
+    wait -n || failed=1
+    running=$((running - 1))
+  fi
+done
+while [ "$running" -gt 0 ]; do
+  wait -n || failed=1
+  running=$((running - 1))
+done
+if [ "$failed" -ne 0 ]; then
+  echo "fuzz: FAILED"
+  exit 1
+fi
+echo "fuzz: ${#targets[@]} passed, 0 failed"
