@@ -37,16 +37,6 @@ std::string accessPrefix(FileAccess access) {
     return "";
 }
 
-// A Windows build ends its lines with "\r\n".
-std::string withUnixLineEnds(std::string text) {
-    if (!windowsProgram()) return text;
-    std::string result;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) result += text[i];
-    }
-    return result;
-}
-
 uint32_t wordAt(const std::string& bytes, size_t offset) {
     uint32_t word = 0;
     for (size_t i = 0; i < 4; ++i) {
@@ -78,7 +68,7 @@ RunResult runCliphoard(const fs::path& workDir, const std::vector<std::string>& 
     command += " > " + quoted(outFile.string());
     const int wait = std::system(command.c_str());
     if (wait == -1 || !WIFEXITED(wait)) throw std::runtime_error("could not run " + command);
-    RunResult result{withUnixLineEnds(readFile(outFile)), WEXITSTATUS(wait)};
+    RunResult result{(readFile(outFile)), WEXITSTATUS(wait)};
     fs::remove(outFile);
     return result;
 }

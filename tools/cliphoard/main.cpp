@@ -13,6 +13,7 @@ constexpr int FailureStatus = -1;
 }  // namespace
 
 int main(int argc, char** argv) {
+    code_page::exactStandardOutput();
     std::ostream& out = std::cout;
     if (argc < 2) {
         out << "Usage :\n\tcliphoard dir\n";

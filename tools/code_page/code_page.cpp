@@ -1,6 +1,10 @@
 #include "code_page.h"
 
+#include <cstdio>
+
 #ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 #endif
 
@@ -63,5 +67,11 @@ std::optional<std::string> exactNarrow(const std::filesystem::path& path) { retu
 std::string displayNarrow(const std::filesystem::path& path) { return path.native(); }
 
 #endif
+
+void exactStandardOutput() {
+#ifdef _WIN32
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
+}
 
 }  // namespace code_page

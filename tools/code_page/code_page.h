@@ -19,4 +19,8 @@ std::optional<std::string> exactNarrow(const std::filesystem::path& path);
 // For messages only: characters the code page lacks come out as its default character.
 std::string displayNarrow(const std::filesystem::path& path);
 
+// Standard output writes its bytes unchanged, so every line ends in "\n" on every system and a
+// run's output is the same byte for byte wherever it ran.
+void exactStandardOutput();
+
 }  // namespace code_page
