@@ -32,6 +32,39 @@ void expectTreeReadable(const Disc& disc, const Bytes& image, const fs::path& wo
     }
 }
 
+void expectConsistentAfterStop(const StoppedRun& run, const Bytes& image) {
+    const auto byteAt = [](const Bytes& bytes, std::size_t i) { return i < bytes.size() ? bytes[i] : std::uint8_t{0}; };
+    const std::size_t size = std::max({run.before.size(), run.finished.size(), image.size()});
+    for (std::size_t i = 0; i < size; ++i) {
+        if (byteAt(image, i) != byteAt(run.before, i) && byteAt(image, i) != byteAt(run.finished, i)) {
+            ADD_FAILURE() << "byte " << i << " (sector " << i / 2048 << ") holds what no complete run leaves";
+            break;
+        }
+    }
+    const std::vector<ImageRecord> before = imageRecords(run.before, run.list);
+    const std::vector<ImageRecord> finished = imageRecords(run.finished, run.list);
+    const std::vector<ImageRecord> now = imageRecords(image, run.list);
+    ASSERT_EQ(now.size(), before.size());
+    for (std::size_t i = 0; i < now.size(); ++i) {
+        if (std::uint64_t{now[i].sector} * 2048 + now[i].size > image.size()) {
+            ADD_FAILURE() << "record " << now[i].name << " leads past the end of the image";
+            continue;
+        }
+        const Bytes copy = imageBytes(image, now[i].sector, now[i].size);
+        EXPECT_TRUE(copy == imageBytes(run.before, before[i].sector, before[i].size) ||
+                    copy == imageBytes(run.finished, finished[i].sector, finished[i].size))
+            << "record " << now[i].name << " leads to an incomplete copy";
+    }
+    const auto asBeforeOrFinished = [&](std::uint64_t sector, std::uint64_t bytes) {
+        const Bytes now = imageBytes(image, sector, bytes);
+        return now == imageBytes(run.before, sector, bytes) || now == imageBytes(run.finished, sector, bytes);
+    };
+    EXPECT_TRUE(asBeforeOrFinished(16, 2048)) << "the volume descriptor is neither as before nor as finished";
+    for (const Extent& mc1 : run.mc1Files) {
+        EXPECT_TRUE(asBeforeOrFinished(mc1.sector, mc1.size)) << "an mc1 file at sector " << mc1.sector << " is half marked";
+    }
+}
+
 ByteRange sectors(std::uint64_t first, std::uint64_t count) {
     return {first * 2048, (first + count) * 2048};
 }

@@ -20,6 +20,20 @@ void expectChangesWithin(const Bytes& before, const Bytes& after, const std::vec
 // mc1 files as they now stand at their extents.
 void expectTreeReadable(const Disc& disc, const Bytes& image, const fs::path& work);
 
+// A run stopped at some point, by a failed operation or by a kill, is judged against the image as
+// it was before the run and as a complete run leaves it.
+struct StoppedRun {
+    Bytes before;
+    Bytes finished;
+    Extent list;
+    std::vector<Extent> mc1Files;
+};
+
+// Every changed byte holds what the complete run leaves there; every record of the file list leads
+// to a complete copy, the one it led to before or the one it leads to after the complete run; each
+// mc1 file and the volume descriptor are as before or as the complete run leaves them.
+void expectConsistentAfterStop(const StoppedRun& run, const Bytes& image);
+
 ByteRange sectors(std::uint64_t first, std::uint64_t count);
 ByteRange extentBytes(const Extent& extent);
 
