@@ -4,6 +4,8 @@
 // and every thread of the plug-in is waiting (on an event flag, a mutex, a thread's end or the
 // audio channel); so what is heard and when never depends on how the desktop schedules
 // threads. Wall-clock mode paces the same steps to real time for a person listening.
+// A wait of the driving thread for a plug-in thread's end (module stop) moves time on in the
+// same way until that thread has ended.
 #pragma once
 
 #include <cstdint>
@@ -24,5 +26,8 @@ Nanoseconds clockNow();
 void advanceClockTo(Nanoseconds time);
 // Lets the plug-in's threads run until every one waits; time does not move.
 void settleThreads();
+
+// Back to time 0 in virtual mode (part of resetFirmware).
+void resetClock();
 
 }  // namespace standin

@@ -3,6 +3,11 @@
 namespace standin {
 
 void resetFirmware() {
+    resetThreads();
+    resetEventFlags();
+    resetMutexes();
+    resetAudio();
+    resetClock();
     resetAtrac();
     resetIo();
     resetSysmem();

@@ -2,12 +2,17 @@
 #pragma once
 
 #include "atrac.h"
+#include "audio.h"
+#include "clock.h"
 #include "dmac.h"
+#include "event_flags.h"
 #include "faults.h"
 #include "guest_memory.h"
 #include "io.h"
 #include "modules.h"
+#include "mutexes.h"
 #include "sysmem.h"
+#include "threads.h"
 
 namespace standin {
 

@@ -9,6 +9,7 @@
 #include "core/settings.h"
 #include "core/startup.h"
 #include "game/info_overlay.h"
+#include "playback/playback_engine.h"
 #include "playback/voice_pack.h"
 
 extern "C" const ModuleInfoRecord module_info = {0, {1, 0}, "parlando"};
@@ -34,6 +35,7 @@ void start(SceSize argumentLength, const void* argumentBlock) {
     if (!chooseClipFormat()) return;
     readSettings(&settings, SettingsPath);
     writeSettings(&settings, SettingsPath);
+    if (!startPlayback()) return;
     setUpOverlay();
     showOverlayText(OverlayMessageTicks, BannerText);
 }
@@ -49,6 +51,7 @@ extern "C" int module_start(SceSize argumentLength, void* argumentBlock) {
 }
 
 extern "C" int module_stop(SceSize, void*) {
+    stopPlayback();
     releaseOverlay();
     closeVoicePack(&voicePack);
     return 0;

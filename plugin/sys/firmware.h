@@ -57,6 +57,7 @@ int sceKernelStartThread(SceUID thread, SceSize argumentLength, void* argumentBl
 int sceKernelDeleteThread(SceUID thread);
 int sceKernelWaitThreadEnd(SceUID thread, SceUInt* timeout);
 int sceKernelExitDeleteThread(int status);
+int sceKernelDelayThread(SceUInt microseconds);
 
 // ThreadManForUser: event flags
 SceUID sceKernelCreateEventFlag(const char* name, int attributes, int initialPattern, void* options);

@@ -28,8 +28,10 @@ file(READ ${FIRMWARE_HEADER} header)
 string(REGEX MATCHALL "sce[A-Za-z0-9]+\\(" firmware_calls "${header}")
 string(REPLACE "(" "" firmware_calls "${firmware_calls}")
 set(runtime memcpy memmove memset memcmp strlen strcmp strncmp strcpy strncpy strchr strrchr)
-# Defined by the linker itself: the base of MIPS position-dependent code's global pointer.
-set(linker_defined __gnu_local_gp)
+# Defined by the linker itself: the base of MIPS position-dependent code's global pointer, and
+# the global offset table through which x86-64 position-independent code takes the address of
+# a routine defined in another file (the engine's thread entries).
+set(linker_defined __gnu_local_gp _GLOBAL_OFFSET_TABLE_)
 
 set(unexpected "")
 foreach(symbol ${undefined})

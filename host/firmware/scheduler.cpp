@@ -1,0 +1,100 @@
+#include "scheduler.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace standin::scheduler {
+namespace {
+
+struct SchedulerState {
+    std::mutex lock;
+    std::condition_variable changed;
+    KernelThread* running = nullptr;
+    std::vector<KernelThread*> ready;
+    uint64_t readyOrder = 0;
+};
+
+SchedulerState& state() {
+    static SchedulerState scheduler;
+    return scheduler;
+}
+
+thread_local KernelThread* boundThread = nullptr;
+
+void dispatch() {
+    SchedulerState& s = state();
+    if (s.running != nullptr || s.ready.empty()) return;
+    const auto next = std::min_element(s.ready.begin(), s.ready.end(), [](const KernelThread* a, const KernelThread* b) {
+        return a->priority != b->priority ? a->priority < b->priority : a->readySince < b->readySince;
+    });
+    s.running = *next;
+    s.ready.erase(next);
+    s.running->state = ThreadState::Running;
+}
+
+}  // namespace
+
+Lock lockKernel() { return Lock(state().lock); }
+
+std::condition_variable& kernelChanged() { return state().changed; }
+
+KernelThread* currentThread() { return boundThread; }
+
+void bindCurrentThread(KernelThread* thread) { boundThread = thread; }
+
+void block(Lock& lock, Waiter& waiter) {
+    KernelThread* const self = boundThread;
+    waiter.thread = self;
+    if (self != nullptr) {
+        self->state = ThreadState::Waiting;
+        self->waiting = &waiter;
+        if (state().running == self) state().running = nullptr;
+        dispatch();
+    }
+    state().changed.notify_all();
+    state().changed.wait(lock, [&] { return waiter.woken && (self == nullptr || state().running == self); });
+    if (self != nullptr) self->waiting = nullptr;
+}
+
+void wake(Waiter& waiter, int result) {
+    waiter.woken = true;
+    waiter.result = result;
+    if (waiter.thread != nullptr) makeReady(waiter.thread);
+    state().changed.notify_all();
+}
+
+void makeReady(KernelThread* thread) {
+    thread->state = ThreadState::Ready;
+    thread->readySince = ++state().readyOrder;
+    state().ready.push_back(thread);
+    dispatch();
+    state().changed.notify_all();
+}
+
+void waitForCpu(Lock& lock, KernelThread* thread) {
+    state().changed.wait(lock, [&] { return state().running == thread; });
+}
+
+void releaseCpu(KernelThread* thread) {
+    if (state().running == thread) state().running = nullptr;
+    dispatch();
+    state().changed.notify_all();
+}
+
+bool quiescent() { return state().running == nullptr && state().ready.empty(); }
+
+void waitQuiescent(Lock& lock) { state().changed.wait(lock, quiescent); }
+
+void reportDeadlock(const char* waitingCaller) {
+    std::fprintf(stderr, "firmware stand-in: deadlock: %s waits, and no plug-in thread can ever run again:\n%s",
+                 waitingCaller, describePluginThreads().c_str());
+    std::abort();
+}
+
+void resetScheduler() {
+    state().running = nullptr;
+    state().ready.clear();
+}
+
+}  // namespace standin::scheduler

@@ -1,0 +1,83 @@
+// The stand-in's scheduler, shared by the thread, event flag, mutex, audio and clock calls.
+//
+// One lock guards every kernel object and the clock. The plug-in's threads are real threads,
+// but they run one at a time, as on the handheld's single CPU: a thread holds the CPU from the
+// moment it is dispatched until it waits in a firmware call or ends; the next ready thread
+// (lowest priority number first, then in the order they became ready) runs then. Threads the
+// plug-in did not create (the game's, the loader's, a test's) are outside this and run freely.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "sys/firmware.h"
+#include "threads.h"
+
+namespace standin::scheduler {
+
+struct KernelThread;
+
+// One thread's wait in a firmware call; filled by the call that ends the wait.
+struct Waiter {
+    const char* kind = "";  // what is waited for: "event flag", "mutex", "thread end", "audio", "delay"
+    SceUID object = -1;
+    uint32_t bits = 0;
+    KernelThread* thread = nullptr;  // null for a thread outside the plug-in
+    bool woken = false;
+    int result = 0;
+    uint32_t pattern = 0;
+};
+
+struct KernelThread {
+    SceUID id;
+    std::string name;
+    SceKernelThreadEntry entry;
+    int priority;
+    int stackSize;
+    SceUInt attributes;
+    ThreadState state = ThreadState::Dormant;
+    int exitStatus;
+    const Waiter* waiting = nullptr;
+    std::vector<Waiter*> endWaiters;
+    uint64_t readySince = 0;
+};
+
+using Lock = std::unique_lock<std::mutex>;
+
+Lock lockKernel();
+std::condition_variable& kernelChanged();
+
+// The plug-in thread running on this host thread, or null.
+KernelThread* currentThread();
+void bindCurrentThread(KernelThread* thread);
+
+// Blocks the caller until `waiter` is woken and, for a plug-in thread, until it holds the CPU
+// again. A plug-in thread gives the CPU away while it waits.
+void block(Lock& lock, Waiter& waiter);
+// Ends a wait with `result`; a plug-in thread becomes ready.
+void wake(Waiter& waiter, int result);
+// A started thread joins the ready threads; its host thread then waits for the CPU.
+void makeReady(KernelThread* thread);
+void waitForCpu(Lock& lock, KernelThread* thread);
+// The running thread ended: the CPU goes to the next ready thread.
+void releaseCpu(KernelThread* thread);
+
+// No plug-in thread runs or is ready: each one waits, is dormant or has ended.
+bool quiescent();
+void waitQuiescent(Lock& lock);
+
+// An ending thread gives up the mutexes it holds (mutexes.cpp; under the lock).
+void releaseMutexesHeldBy(std::thread::id owner);
+
+// One line per plug-in thread: name, state and what it waits for (threads.cpp; under the lock).
+std::string describePluginThreads();
+// The plug-in's threads can never move again: prints what each waits for and stops the run.
+[[noreturn]] void reportDeadlock(const char* waitingCaller);
+
+void resetScheduler();
+
+}  // namespace standin::scheduler

@@ -1,0 +1,171 @@
+// "readThread": takes play and stop requests, opens clips, keeps the PCM ring filled and holds
+// the audio channel.
+//
+// A refill that soundThread asked for in its last pass before it obeyed a stop belongs to the
+// clip just stopped. Every stop goes through stopOutput, which drops both refill bits once
+// soundThread has acknowledged the stop: from then on it asks for nothing until the next start,
+// so no refill request outlives its clip, and none reaches a closed decoder or takes frames of
+// the next clip.
+#include <cstring>
+
+#include "core/file_io.h"
+#include "core/settings.h"
+#include "game/dialog_state.h"
+#include "playback/engine_state.h"
+#include "playback/voice_pack.h"
+
+namespace parlando {
+namespace {
+
+PlaybackEngine& engine = playbackEngine;
+
+constexpr uint32_t ReadRequests = ReadExit | ReadStop | ReadPlay | ReadFillFirst | ReadFillSecond;
+constexpr int ChannelCount = 2;
+// The hardware refuses to release a channel that still holds blocks: at most the one playing
+// and the one queued behind it, so three tries one block apart always get through.
+constexpr int ReleaseAttempts = 3;
+
+uint8_t* firstHalf() { return pcmRing; }
+uint8_t* secondHalf() { return pcmRing + HalfFrames * PcmFrameBytes; }
+
+void waitFor(uint32_t bit, uint32_t mode) {
+    while (waitEventFlag(engine.readFlag.get(), bit, mode) == 0) {
+    }
+}
+
+void closeDecoder() {
+    if (engine.decoder.close != nullptr) engine.decoder.close();
+}
+
+void stopOutput() {
+    setEventFlag(engine.soundFlag.get(), SoundStop);
+    closeDecoder();
+    waitFor(ReadStopped, sys::WaitClearBits);
+    clearEventFlag(engine.readFlag.get(), ReadFillFirst | ReadFillSecond);
+}
+
+SceUInt blockMicroseconds(uint32_t rate) {
+    return (uint32_t(BlockFrames) * 1000000u + rate - 1) / rate;
+}
+
+bool releaseChannel() {
+    for (int attempt = 1;; ++attempt) {
+        if (sceAudioSRCChRelease() >= 0) {
+            engine.audioChannel.set(NoChannel);
+            return true;
+        }
+        if (attempt == ReleaseAttempts) return false;
+        sceKernelDelayThread(blockMicroseconds(engine.channelRate));
+    }
+}
+
+// A channel at the clip's rate, or the old one when it cannot be given back; false when none.
+bool prepareChannel(uint32_t rate) {
+    const bool reserved = engine.audioChannel.get() != NoChannel;
+    if (reserved && engine.channelRate == rate) return true;
+    engine.channelRate = rate;
+    if (reserved && !releaseChannel()) return true;
+    const int channel = sceAudioSRCChReserve(BlockFrames, int(rate), ChannelCount);
+    if (channel < 0) return false;
+    engine.audioChannel.set(channel);
+    return true;
+}
+
+PendingRequest takeRequest() {
+    PendingRequest request;
+    const bool locked = lockMutex(engine.requestMutex.get());
+    std::memcpy(&request, &engine.pendingRequest, sizeof request);
+    if (locked) unlockMutex(engine.requestMutex.get());
+    return request;
+}
+
+bool openClip(const PendingRequest& request) {
+    if (request.voiceId == 0) return engine.decoder.open(request.fileName, 0) != 0;
+    const VoicePackEntry* entry = findVoiceEntry(&voicePack, request.voiceId);
+    if (entry == nullptr) return false;
+    // A failed seek would leave the pack wherever the last clip ended, often at the next one.
+    if (fileSeek(voicePack.file, entry->offset, sys::SeekSet) != 0) return false;
+    const ClipSource source{voicePack.file, entry->offset, entry->size};
+    return engine.decoder.open(&source, 1) != 0;
+}
+
+// The line then goes on like one without a voice.
+void markUnplayable() {
+    dialogState.voiceActive.set(0);
+    dialogState.voiceDeadline.set(0);
+    dialogState.voiceStartTick.set(0);
+}
+
+void writeVoiceDeadline() {
+    if (dialogState.dialogKind.get() == 0) return;
+    const uint32_t startTick = readTick();
+    const uint32_t clipTicks = uint32_t(engine.decoder.totalFrames) * TicksPerSecond / engine.decoder.sampleRate;
+    const int32_t waitTicks = settings.WaitTimeDialogWithVoice.get() * int32_t(TicksPerSecond) / 1000;
+    dialogState.voiceStartTick.set(startTick);
+    dialogState.voiceDeadline.set(clipTicks + uint32_t(waitTicks) + startTick);
+}
+
+void play() {
+    stopOutput();
+    const PendingRequest request = takeRequest();
+    if (request.init(&engine.decoder) == 0 || !openClip(request)) {
+        markUnplayable();
+        return;
+    }
+    // A rate of 0 would divide by zero below and reserve the hardware's default rate.
+    if (engine.decoder.sampleRate == 0) {
+        closeDecoder();
+        markUnplayable();
+        return;
+    }
+    writeVoiceDeadline();
+    engine.firstHalfCount = engine.decoder.decode(firstHalf(), HalfFrames);
+    if (!prepareChannel(engine.decoder.sampleRate)) {
+        closeDecoder();
+        engine.secondHalfCount = HalfFrames;
+        return;
+    }
+    setEventFlag(engine.soundFlag.get(), SoundStart);
+    waitFor(ReadStarted, sys::WaitAny | sys::WaitClearBits);
+    engine.secondHalfCount = HalfFrames;
+}
+
+void endClip() {
+    stopOutput();
+    engine.firstHalfCount = 0;
+    engine.secondHalfCount = 0;
+}
+
+void fill(uint8_t* half, int32_t& count, int32_t otherCount) {
+    count = engine.decoder.decode(half, HalfFrames);
+    if (count == 0 && otherCount == 0) endClip();
+}
+
+void finish() {
+    closeDecoder();
+    if (engine.audioChannel.get() != NoChannel) releaseChannel();
+}
+
+}  // namespace
+
+int readLoop(SceSize, void*) {
+    engine.firstHalfCount = HalfFrames;
+    engine.secondHalfCount = HalfFrames;
+    for (;;) {
+        const uint32_t seen = waitEventFlag(engine.readFlag.get(), ReadRequests, sys::WaitAny | sys::WaitClearBits);
+        if (seen & ReadExit)
+            break;
+        else if (seen & ReadStop)
+            stopOutput();
+        else if (seen & ReadPlay)
+            play();
+        else if (seen & ReadFillFirst)
+            fill(firstHalf(), engine.firstHalfCount, engine.secondHalfCount);
+        else if (seen & ReadFillSecond)
+            fill(secondHalf(), engine.secondHalfCount, engine.firstHalfCount);
+    }
+    finish();
+    return sceKernelExitDeleteThread(0);
+}
+
+}  // namespace parlando

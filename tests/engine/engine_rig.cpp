@@ -1,0 +1,152 @@
+#include "engine_rig.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <random>
+
+#include "core/settings.h"
+#include "game/dialog_state.h"
+#include "playback/decoder_table.h"
+#include "playback/voice_pack.h"
+#include "playback/voice_pack_format.h"
+#include "sys/guest_memory.h"
+
+namespace engine_rig {
+namespace {
+
+constexpr uint32_t GameStructure = 0x09F00000;
+constexpr uint32_t TickCounterOffset = 12504;
+constexpr const char* PackPath = "PSP/parlando/zero/voice.pak";
+
+void putU16(std::string& bytes, uint16_t value) {
+    bytes.push_back(char(value & 0xFF));
+    bytes.push_back(char(value >> 8));
+}
+
+void putU32(std::string& bytes, uint32_t value) {
+    putU16(bytes, uint16_t(value & 0xFFFF));
+    putU16(bytes, uint16_t(value >> 16));
+}
+
+template <typename Record>
+void putRecord(std::string& bytes, const Record& record) {
+    bytes.append(reinterpret_cast<const char*>(&record), sizeof record);
+}
+
+}  // namespace
+
+std::vector<int16_t> stereoFrames(int32_t frames, int seed) {
+    std::vector<int16_t> samples(size_t(frames) * 2);
+    for (int32_t i = 0; i < frames; ++i) {
+        samples[2 * size_t(i)] = int16_t(uint16_t(i * 7 + seed * 1000 + 1));
+        samples[2 * size_t(i) + 1] = int16_t(uint16_t(-(i * 13) - seed * 3000 - 2));
+    }
+    return samples;
+}
+
+std::string wavClip(uint16_t channels, uint32_t rate, const std::vector<int16_t>& samples) {
+    const auto dataBytes = uint32_t(samples.size() * 2);
+    std::string clip = "RIFF";
+    putU32(clip, 36 + dataBytes);
+    clip += "WAVEfmt ";
+    putU32(clip, 16);
+    putU16(clip, 1);
+    putU16(clip, channels);
+    putU32(clip, rate);
+    putU32(clip, rate * 2 * channels);
+    putU16(clip, uint16_t(2 * channels));
+    putU16(clip, 16);
+    clip += "data";
+    putU32(clip, dataBytes);
+    for (int16_t sample : samples) putU16(clip, uint16_t(sample));
+    return clip;
+}
+
+std::string voicePackBytes(const char* tag, const std::vector<std::pair<uint32_t, std::string>>& clips) {
+    parlando::VoicePackHeader header{uint32_t(clips.size()), {}};
+    std::memcpy(header.formatTag, tag, std::min(sizeof header.formatTag, std::strlen(tag) + 1));
+    std::string pack;
+    putRecord(pack, header);
+    uint32_t offset = parlando::voicePackClipStart(header.entryCount);
+    for (const auto& [id, clip] : clips) {
+        putRecord(pack, parlando::VoicePackEntry{id, offset, uint32_t(clip.size())});
+        offset += uint32_t(clip.size());
+    }
+    for (const auto& clip : clips) pack += clip.second;
+    return pack;
+}
+
+int16_t playedSample(int16_t sample, int32_t percent) {
+    const int64_t volume = percent * 32768 / 100;
+    return int16_t(std::clamp<int64_t>(sample * volume / 0x8000, INT16_MIN, INT16_MAX));
+}
+
+std::vector<int16_t> played(const std::vector<int16_t>& samples, int32_t percent) {
+    std::vector<int16_t> out(samples.size());
+    std::transform(samples.begin(), samples.end(), out.begin(), [&](int16_t s) { return playedSample(s, percent); });
+    return out;
+}
+
+std::vector<int16_t> joinedSamples(const std::vector<standin::CapturedBlock>& blocks) {
+    std::vector<int16_t> samples;
+    for (const auto& block : blocks) samples.insert(samples.end(), block.samples.begin(), block.samples.end());
+    return samples;
+}
+
+void EngineRig::SetUp() {
+    std::random_device random;
+    folder_ = fs::temp_directory_path() / ("parlando-engine-" + std::to_string(random()) + std::to_string(random()));
+    stick_ = folder_ / "ms0";
+    fs::create_directories(stick_ / "PSP/parlando/zero");
+    standin::resetFirmware();
+    standin::mountFolder("ms0", stick_.string(), false);
+    using namespace parlando;
+    for (auto* field : {&dialogState.dialogKind, &dialogState.voiceActive, &dialogState.textActive,
+                        &dialogState.autoAdvanceArmed, &dialogState.charCount, &dialogState.textStartTick,
+                        &dialogState.textDeadline, &dialogState.voiceStartTick, &dialogState.voiceDeadline})
+        field->set(0);
+    settings.WaitTimeDialogWithVoice.set(500);
+    tickCounterOffset.set(TickCounterOffset);
+    tickCounterAddress.set(GameStructure + TickCounterOffset);
+    sys::storeWord(GameStructure + TickCounterOffset, 0);
+    tick_ = 0;
+}
+
+void EngineRig::TearDown() {
+    standin::observeEventFlagSets(nullptr);
+    parlando::stopPlayback();
+    parlando::closeVoicePack(&parlando::voicePack);
+    parlando::tickCounterAddress.set(0);
+    standin::resetFirmware();
+    std::error_code ignored;
+    fs::remove_all(folder_, ignored);
+}
+
+void EngineRig::writeStickFile(const std::string& path, const std::string& bytes) const {
+    fs::create_directories(onStick(path).parent_path());
+    std::ofstream(onStick(path), std::ios::binary) << bytes;
+}
+
+void EngineRig::usePack(const std::vector<std::pair<uint32_t, std::string>>& clips) {
+    writeStickFile(PackPath, voicePackBytes("wav", clips));
+    ASSERT_TRUE(parlando::openVoicePack(&parlando::voicePack, (std::string("ms0:/") + PackPath).c_str()));
+}
+
+void EngineRig::requestPacked(uint32_t voiceId, int32_t volume) {
+    ASSERT_TRUE(parlando::requestVoice({nullptr, voiceId, volume, parlando::initWavDecoder}));
+}
+
+void EngineRig::requestLoose(const std::string& clipPath, int32_t volume, parlando::DecoderInit init) {
+    ASSERT_TRUE(parlando::requestVoice({clipPath.c_str(), 0, volume, init ? init : parlando::initWavDecoder}));
+}
+
+void EngineRig::runTicks(uint32_t ticks) {
+    for (uint32_t i = 0; i < ticks; ++i) {
+        standin::advanceClockTo(standin::Nanoseconds(tick_ + 1) * standin::NanosecondsPerTick);
+        ++tick_;
+        parlando::sys::storeWord(GameStructure + TickCounterOffset, tick_);
+    }
+}
+
+}  // namespace engine_rig

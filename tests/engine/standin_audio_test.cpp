@@ -1,0 +1,160 @@
+// The stand-in's SRC channel on the virtual clock, its capture, and the captured audio as WAV.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include <unistd.h>
+
+#include "plugin_task.h"
+#include "stand_in.h"
+
+using engine_rig::startTask;
+using engine_rig::Task;
+using standin::Nanoseconds;
+
+namespace {
+
+constexpr int BlockFrames = 1600;
+constexpr int ErrorNotReserved = int(0x80260008);
+constexpr int ErrorBusy = int(0x80268002);
+
+class Audio : public testing::Test {
+protected:
+    void SetUp() override { standin::resetFirmware(); }
+    void TearDown() override { standin::resetFirmware(); }
+};
+
+struct ReserveCase {
+    int frames, rate, channels, result;
+};
+
+TEST_F(Audio, ReserveTakesOnlyTheHardwaresRatesSizesAndChannelCount) {
+    const ReserveCase cases[] = {
+        {1600, 8000, 2, 0},     {1600, 11025, 2, 0},  {1600, 12000, 2, 0},
+        {1600, 16000, 2, 0},    {1600, 22050, 2, 0},  {1600, 24000, 2, 0},
+        {1600, 32000, 2, 0},    {1600, 44100, 2, 0},  {1600, 48000, 2, 0},
+        {1600, 44000, 2, int(0x8026000A)},            {1600, 11050, 2, int(0x8026000A)},
+        {1600, 44100, 1, int(0x80000104)},            {1600, 44100, 4, int(0x80000003)},
+        {16, 44100, 2, int(0x80000104)},              {4112, 44100, 2, int(0x80000104)},
+        {int(0x80000000 | 1600), 44100, 2, 0},
+    };
+    for (const ReserveCase& c : cases) {
+        EXPECT_EQ(sceAudioSRCChReserve(c.frames, c.rate, c.channels), c.result) << c.rate << " Hz, " << c.frames;
+        if (c.result == 0) {
+            EXPECT_EQ(sceAudioSRCChRelease(), 0);
+        }
+    }
+    ASSERT_EQ(sceAudioSRCChReserve(1600, 0, 2), 0);
+    EXPECT_EQ(standin::audioChannel().rate, 44100u) << "rate 0 is the default rate";
+    EXPECT_EQ(sceAudioSRCChReserve(1600, 22050, 2), ErrorBusy);
+    EXPECT_EQ(sceAudioSRCChRelease(), 0);
+    EXPECT_EQ(sceAudioSRCChRelease(), ErrorNotReserved);
+    std::vector<int16_t> block(2 * BlockFrames);
+    EXPECT_EQ(sceAudioSRCOutputBlocking(0x8000, block.data()), ErrorNotReserved);
+}
+
+TEST_F(Audio, BlocksAreTakenOneAfterAnotherInVirtualTime) {
+    ASSERT_EQ(sceAudioSRCChReserve(BlockFrames, 48000, 2), 0);
+    const Nanoseconds block = Nanoseconds(BlockFrames) * standin::NanosecondsPerSecond / 48000;
+    std::vector<Nanoseconds> returned;
+    std::vector<int16_t> samples(2 * BlockFrames, 100);
+    Task output = [&] {
+        for (int i = 0; i < 3; ++i) {
+            if (sceAudioSRCOutputBlocking(0x8000, samples.data()) != BlockFrames) return -1;
+            returned.push_back(standin::clockNow());
+        }
+        return 0;
+    };
+    const SceUID id = startTask("output", output);
+    standin::advanceClockTo(block / 2);
+    EXPECT_EQ(returned, std::vector<Nanoseconds>{0}) << "an idle channel takes the block at once";
+    EXPECT_EQ(standin::pluginThreads().at(0).waitingFor, "audio");
+    EXPECT_EQ(sceAudioSRCChRelease(), ErrorBusy);
+    standin::advanceClockTo(5 * block);
+    EXPECT_EQ(returned, (std::vector<Nanoseconds>{0, block, 2 * block}));
+    EXPECT_EQ(sceKernelWaitThreadEnd(id, nullptr), 0);
+    std::vector<Nanoseconds> starts;
+    for (const auto& captured : standin::capturedBlocks()) starts.push_back(captured.start);
+    EXPECT_EQ(starts, (std::vector<Nanoseconds>{0, block, 2 * block}));
+    EXPECT_EQ(sceAudioSRCChRelease(), 0) << "the last block ended at " << 3 * block;
+}
+
+TEST_F(Audio, VolumeScalesEachSampleAndClampsIt) {
+    ASSERT_EQ(sceAudioSRCChReserve(BlockFrames, 44100, 2), 0);
+    std::vector<int16_t> samples(2 * BlockFrames);
+    const int16_t pattern[] = {32767, -32768, 1000, -1001};
+    for (size_t i = 0; i < samples.size(); ++i) samples[i] = pattern[i % 4];
+    struct Expected {
+        int volume;
+        std::vector<int16_t> first;
+    };
+    const Expected expected[] = {{0x8000, {32767, -32768, 1000, -1001}},
+                                 {0x4000, {16383, -16384, 500, -500}},
+                                 {0x10000, {32767, -32768, 2000, -2002}},
+                                 {0, {0, 0, 0, 0}}};
+    Task output = [&] {
+        for (const Expected& e : expected) sceAudioSRCOutputBlocking(e.volume, samples.data());
+        return 0;
+    };
+    EXPECT_EQ(sceKernelWaitThreadEnd(startTask("output", output), nullptr), 0);
+    const auto blocks = standin::capturedBlocks();
+    ASSERT_EQ(blocks.size(), 4u);
+    for (size_t b = 0; b < blocks.size(); ++b) {
+        EXPECT_EQ(blocks[b].volume, expected[b].volume);
+        EXPECT_EQ(std::vector<int16_t>(blocks[b].samples.begin(), blocks[b].samples.begin() + 4), expected[b].first);
+    }
+    EXPECT_EQ(sceAudioSRCOutputBlocking(0x100000, samples.data()), int(0x8026000B));
+}
+
+std::string bytesOf(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+uint32_t u32At(const std::string& bytes, size_t offset) {
+    uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) value = value << 8 | uint8_t(bytes.at(offset + size_t(i)));
+    return value;
+}
+
+standin::CapturedBlock blockOf(uint32_t rate, int16_t value) {
+    return {0, rate, 0x8000, std::vector<int16_t>(2 * BlockFrames, value)};
+}
+
+TEST_F(Audio, CapturedWavIsCanonicalAtOneRateAndMarksARateChange) {
+    const auto folder = std::filesystem::temp_directory_path() / ("parlando-wav-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const auto single = folder / "single.wav";
+    ASSERT_TRUE(standin::writeCapturedWav({blockOf(22050, 5), blockOf(22050, 6)}, single.string()));
+    const std::string one = bytesOf(single);
+    ASSERT_EQ(one.size(), 44u + 2 * BlockFrames * 4);
+    EXPECT_EQ(one.substr(0, 4), "RIFF");
+    EXPECT_EQ(u32At(one, 24), 22050u);
+    EXPECT_EQ(u32At(one, 40), 2u * BlockFrames * 4);
+    EXPECT_EQ(uint8_t(one[44 + BlockFrames * 4]), 6);
+
+    const auto changed = folder / "changed.wav";
+    ASSERT_TRUE(standin::writeCapturedWav({blockOf(22050, 5), blockOf(44100, 7)}, changed.string()));
+    const std::string two = bytesOf(changed);
+    const uint32_t dataBytes = u32At(two, 40);
+    EXPECT_EQ(dataBytes, 3u * BlockFrames * 4) << "two blocks and one block of silence between them";
+    EXPECT_EQ(uint8_t(two[44 + BlockFrames * 4]), 0);
+    EXPECT_EQ(uint8_t(two[44 + 2 * BlockFrames * 4]), 7);
+    const size_t cue = 44 + dataBytes;
+    EXPECT_EQ(two.substr(cue, 4), "cue ");
+    EXPECT_EQ(u32At(two, cue + 8), 1u);
+    EXPECT_EQ(u32At(two, cue + 16), 2u * BlockFrames) << "the cue point is the first frame at the new rate";
+    EXPECT_NE(two.find("rate 44100 Hz"), std::string::npos);
+    EXPECT_EQ(u32At(two, 4), two.size() - 8);
+
+    EXPECT_FALSE(standin::writeCapturedWav({blockOf(22050, 5)}, (folder / "missing/x.wav").string()));
+    EXPECT_FALSE(std::filesystem::exists(folder / "missing"));
+    std::filesystem::remove_all(folder);
+}
+
+}  // namespace

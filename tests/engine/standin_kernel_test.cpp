@@ -1,0 +1,186 @@
+// The stand-in's threads, event flags and mutexes: the behaviour the engine relies on.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "plugin_task.h"
+#include "stand_in.h"
+
+using engine_rig::startTask;
+using engine_rig::Task;
+
+namespace {
+
+constexpr int ErrorIllegalMode = int(0x80020195);
+constexpr int ErrorNoBits = int(0x800201B1);
+constexpr int ErrorMultipleWaiters = int(0x800201B0);
+constexpr int ErrorUnknownThread = int(0x80020198);
+constexpr int ErrorNotDormant = int(0x800201A4);
+constexpr int ErrorDormant = int(0x800201A2);
+
+class Kernel : public testing::Test {
+protected:
+    void SetUp() override { standin::resetFirmware(); }
+    void TearDown() override { standin::resetFirmware(); }
+};
+
+TEST_F(Kernel, WaitGivesThePatternThatSatisfiedItAndClearsAsTheModeSays) {
+    const SceUID flag = sceKernelCreateEventFlag("Event", 0, int(0xFFFFFFFF), nullptr);
+    EXPECT_EQ(flag, 0) << "ids count from 0, as the plug-in's complemented storage must allow";
+    uint32_t pattern = 0;
+    ASSERT_EQ(sceKernelWaitEventFlag(flag, 0x1, 0x21, &pattern, nullptr), 0);
+    EXPECT_EQ(pattern, 0xFFFFFFFFu);
+    ASSERT_EQ(sceKernelWaitEventFlag(flag, 0x6, 0x01, &pattern, nullptr), 0);
+    EXPECT_EQ(pattern, 0xFFFFFFFEu) << "mode 0x01 clears nothing";
+    ASSERT_EQ(sceKernelClearEventFlag(flag, 0x0F0), 0);
+    EXPECT_EQ(standin::eventFlags().at(0).pattern, 0x0F0u) << "clear keeps only the bits given";
+    ASSERT_EQ(sceKernelWaitEventFlag(flag, 0x030, 0x20, &pattern, nullptr), 0);
+    EXPECT_EQ(standin::eventFlags().at(0).pattern, 0x0C0u);
+    EXPECT_EQ(sceKernelWaitEventFlag(flag, 0x1, 0x02, &pattern, nullptr), ErrorIllegalMode);
+    EXPECT_EQ(sceKernelWaitEventFlag(flag, 0, 0x01, &pattern, nullptr), ErrorNoBits);
+}
+
+TEST_F(Kernel, SetReleasesWaitersInTheirOrderEachClearingBeforeTheNext) {
+    const SceUID flag = sceKernelCreateEventFlag("Event", 0x200, 0, nullptr);
+    struct Wait {
+        uint32_t bits, mode, seen = 0;
+        int result = 1;
+    } waits[] = {{0x00FF, 0x20}, {0xFF00, 0x01}, {0x00FF, 0x01}};
+    std::vector<Task> tasks;
+    for (Wait& wait : waits)
+        tasks.push_back([&wait, flag] { return wait.result = sceKernelWaitEventFlag(flag, wait.bits, wait.mode, &wait.seen, nullptr); });
+    for (Task& task : tasks) startTask("waiter", task);
+    standin::settleThreads();
+    ASSERT_EQ(sceKernelSetEventFlag(flag, 0xFFFF), 0);
+    standin::settleThreads();
+    EXPECT_EQ(waits[0].seen, 0xFFFFu);
+    EXPECT_EQ(waits[1].seen, 0xFF00u);
+    EXPECT_EQ(waits[2].result, 1) << "the third waiter sleeps on";
+    EXPECT_EQ(standin::eventFlags().at(0).pattern, 0xFF00u);
+    sceKernelDeleteEventFlag(flag);
+    standin::settleThreads();
+    EXPECT_EQ(waits[2].result, int(0x800201B5));
+}
+
+TEST_F(Kernel, ASingleWaiterFlagRefusesASecondWaiter) {
+    const SceUID flag = sceKernelCreateEventFlag("Event", 0, 0, nullptr);
+    uint32_t seen = 0;
+    Task waiter = [&] { return sceKernelWaitEventFlag(flag, 0x1, 0x01, &seen, nullptr); };
+    const SceUID thread = startTask("waiter", waiter);
+    standin::settleThreads();
+    ASSERT_EQ(standin::pluginThreads().at(0).waitingFor, "event flag 0 bits 0x1");
+    EXPECT_EQ(sceKernelWaitEventFlag(flag, 0x1, 0x01, &seen, nullptr), ErrorMultipleWaiters);
+    sceKernelSetEventFlag(flag, 0x3);
+    EXPECT_EQ(sceKernelWaitThreadEnd(thread, nullptr), 0);
+    EXPECT_EQ(seen, 0x3u);
+}
+
+TEST_F(Kernel, ThreadsRunOneAtATimeReadyOnesByPriority) {
+    std::vector<std::string> order;
+    Task low = [&] { order.push_back("low"); return 0; };
+    Task high = [&] { order.push_back("high"); return 0; };
+    Task first = [&] {
+        startTask("low", low, 40);
+        startTask("high", high, 20);
+        order.push_back("first goes on");
+        return 7;
+    };
+    const SceUID id = startTask("first", first, 30);
+    EXPECT_EQ(sceKernelWaitThreadEnd(id, nullptr), 7) << "the entry's result is the exit status";
+    standin::settleThreads();
+    EXPECT_EQ(order, (std::vector<std::string>{"first goes on", "high", "low"}));
+}
+
+TEST_F(Kernel, ThreadCallsCheckTheirArgumentsAndStates) {
+    auto entry = [](SceSize, void*) { return sceKernelExitDeleteThread(3); };
+    EXPECT_EQ(sceKernelCreateThread(nullptr, entry, 16, 0x1000, 0, nullptr), int(0x80020001));
+    EXPECT_EQ(sceKernelCreateThread("t", entry, 7, 0x1000, 0, nullptr), int(0x80020193));
+    EXPECT_EQ(sceKernelCreateThread("t", entry, 0x78, 0x1000, 0, nullptr), int(0x80020193));
+    EXPECT_EQ(sceKernelCreateThread("t", entry, 16, 0x1FF, 0, nullptr), int(0x80020194));
+    const SceUID dormant = sceKernelCreateThread("t", entry, 16, 0x201, 0, nullptr);
+    ASSERT_GT(dormant, 0);
+    EXPECT_EQ(standin::pluginThreads().at(0).stackSize, 0x300);
+    EXPECT_EQ(sceKernelWaitThreadEnd(dormant, nullptr), ErrorDormant);
+    EXPECT_EQ(sceKernelStartThread(0, 0, nullptr), int(0x80020197));
+    EXPECT_EQ(sceKernelStartThread(dormant + 10, 0, nullptr), ErrorUnknownThread);
+    EXPECT_EQ(sceKernelDeleteThread(dormant), 0);
+
+    const SceUID flag = sceKernelCreateEventFlag("Event", 0, 0, nullptr);
+    Task wait = [&] {
+        uint32_t seen;
+        sceKernelWaitEventFlag(flag, 1, 1, &seen, nullptr);
+        sceKernelDelayThread(1000);  // ends only once the clock moves on
+        return sceKernelExitDeleteThread(5);
+    };
+    const SceUID running = startTask("wait", wait);
+    standin::settleThreads();
+    EXPECT_EQ(sceKernelDeleteThread(running), ErrorNotDormant);
+    EXPECT_EQ(sceKernelStartThread(running, 0, nullptr), ErrorNotDormant);
+    sceKernelSetEventFlag(flag, 1);
+    EXPECT_EQ(sceKernelWaitThreadEnd(running, nullptr), 5);
+    EXPECT_TRUE(standin::pluginThreads().empty()) << "exit-and-delete removes the thread";
+    EXPECT_EQ(sceKernelWaitThreadEnd(running, nullptr), ErrorUnknownThread);
+}
+
+TEST_F(Kernel, StartCopiesTheArgumentBlock) {
+    struct Seen {
+        SceSize length;
+        int value;
+    };
+    static Seen seen;
+    auto entry = [](SceSize length, void* block) {
+        seen = {length, *static_cast<int*>(block)};
+        return 0;
+    };
+    const SceUID id = sceKernelCreateThread("t", entry, 16, 0x1000, 0, nullptr);
+    int value = 41;
+    ASSERT_EQ(sceKernelStartThread(id, sizeof value, &value), 0);
+    value = 0;
+    EXPECT_EQ(sceKernelWaitThreadEnd(id, nullptr), 0);
+    EXPECT_EQ(seen.length, sizeof value);
+    EXPECT_EQ(seen.value, 41);
+}
+
+TEST_F(Kernel, MutexGoesToItsWaitersInTurnAndIsGivenUpByAnEndingThread) {
+    const SceUID mutex = sceKernelCreateMutex("Mutex", 0, 0, nullptr);
+    EXPECT_EQ(mutex, 0);
+    EXPECT_EQ(sceKernelCreateMutex("Mutex", 0, 2, nullptr), int(0x800201BD));
+    ASSERT_EQ(sceKernelLockMutex(mutex, 1, nullptr), 0);
+    EXPECT_EQ(sceKernelLockMutex(mutex, 1, nullptr), int(0x800201C8));
+    EXPECT_EQ(sceKernelLockMutex(mutex, 2, nullptr), int(0x800201BD));
+    std::vector<std::string> order;
+    Task first = [&] {
+        sceKernelLockMutex(mutex, 1, nullptr);
+        order.push_back("first");
+        return 0;  // ends holding it
+    };
+    Task second = [&] {
+        const int result = sceKernelLockMutex(mutex, 1, nullptr);
+        order.push_back("second");
+        sceKernelUnlockMutex(mutex, 1);
+        return result;
+    };
+    const SceUID one = startTask("first", first);
+    const SceUID two = startTask("second", second);
+    standin::settleThreads();
+    EXPECT_EQ(standin::mutexes().at(0).waiters, 2u);
+    Task stranger = [&] { return sceKernelUnlockMutex(mutex, 1); };
+    EXPECT_EQ(sceKernelWaitThreadEnd(startTask("stranger", stranger), nullptr), int(0x800201C5));
+    ASSERT_EQ(sceKernelUnlockMutex(mutex, 1), 0);
+    EXPECT_EQ(sceKernelWaitThreadEnd(one, nullptr), 0);
+    EXPECT_EQ(sceKernelWaitThreadEnd(two, nullptr), 0);
+    EXPECT_EQ(order, (std::vector<std::string>{"first", "second"}));
+    EXPECT_EQ(standin::mutexes().at(0).lockLevel, 0);
+}
+
+TEST_F(Kernel, ADriverWaitingForAThreadsEndMovesTheClockOn) {
+    Task sleeper = [] { return sceKernelDelayThread(250000); };
+    const SceUID id = startTask("sleeper", sleeper);
+    standin::advanceClockTo(100 * 1000000);
+    EXPECT_EQ(standin::pluginThreads().at(0).waitingFor, "delay");
+    EXPECT_EQ(sceKernelWaitThreadEnd(id, nullptr), 0);
+    EXPECT_EQ(standin::clockNow(), 250 * 1000000);
+}
+
+}  // namespace
