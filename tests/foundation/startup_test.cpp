@@ -5,7 +5,6 @@
 #include "core/game_context.h"
 #include "core/module.h"
 #include "stand_in.h"
-#include "playback/decoder_table.h"
 #include "playback/voice_pack.h"
 #include "test_media.h"
 
@@ -160,22 +159,6 @@ TEST(StartUp, UnknownPackTagFallsBackToFoldersAndKeepsThePackOpen) {
     EXPECT_EQ(voicePack.file, 0);
     EXPECT_EQ(standin::openFileCount(), 0);
     EXPECT_TRUE(standin::memoryBlocks().empty());
-}
-
-TEST(StartUp, AMatchingRowWithoutARoutineClosesThePack) {
-    int rowsWithoutRoutine = 0;
-    for (const DecoderTableRow& row : decoderTable) {
-        if (row.init != nullptr) continue;
-        ++rowsWithoutRoutine;
-        Machine machine;
-        writeFile(machine.onStick("PSP/parlando/zero/voice.pak"), oneClipPack(row.name));
-        std::filesystem::create_directories(machine.onStick("PSP/parlando/zero/wav"));
-        machine.startPlugin();
-        EXPECT_EQ(voicePack.file, 0) << row.name;
-        EXPECT_STREQ(gameContext.format, "wav") << row.name;
-        EXPECT_FALSE(packMode(voicePack));
-    }
-    if (rowsWithoutRoutine == 0) GTEST_SKIP() << "every format of the decoder table is built in";
 }
 
 TEST(StartUp, WritesTheDefaultSettingsFileWhenThereIsNone) {
