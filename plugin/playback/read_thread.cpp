@@ -24,6 +24,7 @@ constexpr int ChannelCount = 2;
 // The hardware refuses to release a channel that still holds blocks: at most the one playing
 // and the one queued behind it, so three tries one block apart always get through.
 constexpr int ReleaseAttempts = 3;
+constexpr uint32_t LowestChannelRate = 8000;
 
 uint8_t* firstHalf() { return pcmRing; }
 uint8_t* secondHalf() { return pcmRing + HalfFrames * PcmFrameBytes; }
@@ -44,7 +45,10 @@ void stopOutput() {
     clearEventFlag(engine.readFlag.get(), ReadFillFirst | ReadFillSecond);
 }
 
+// A rate below every one the channel takes (a clip's, remembered after a failed release) counts
+// as the lowest: a block never lasts longer than at that rate.
 SceUInt blockMicroseconds(uint32_t rate) {
+    if (rate < LowestChannelRate) rate = LowestChannelRate;
     return (uint32_t(BlockFrames) * 1000000u + rate - 1) / rate;
 }
 
@@ -63,8 +67,10 @@ bool releaseChannel() {
 bool prepareChannel(uint32_t rate) {
     const bool reserved = engine.audioChannel.get() != NoChannel;
     if (reserved && engine.channelRate == rate) return true;
+    // The blocks still queued play at the old rate, so the release waits by that one.
+    const bool released = !reserved || releaseChannel();
     engine.channelRate = rate;
-    if (reserved && !releaseChannel()) return true;
+    if (!released) return true;
     const int channel = sceAudioSRCChReserve(BlockFrames, int(rate), ChannelCount);
     if (channel < 0) return false;
     engine.audioChannel.set(channel);
