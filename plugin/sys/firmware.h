@@ -87,6 +87,11 @@ int sceAtracReleaseAtracID(int atracId);
 // sceDmac
 int sceDmacMemcpy(void* destination, const void* source, SceSize size);
 
+// UtilsForUser: cache maintenance over a range (the handheld's target layer only)
+void sceKernelDcacheWritebackRange(const void* start, SceSize size);
+void sceKernelDcacheInvalidateRange(const void* start, SceSize size);
+void sceKernelIcacheInvalidateRange(const void* start, SceSize size);
+
 }  // extern "C"
 
 // Values the plug-in passes to these calls.
