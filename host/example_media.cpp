@@ -61,12 +61,31 @@ void writePack(const fs::path& path, const std::vector<std::pair<uint32_t, std::
     std::ofstream(path, std::ios::binary) << header << data;
 }
 
+// With the default settings every page advances by itself (AutoPlay 2), the voiced ones once
+// their clip has ended too; the message under 0x5E waits for the player.
+constexpr const char* ExampleScenario = R"(# The built-in example: a dialog of voiced and unvoiced pages.
+ticks 15
+message 0x55 "#1001vGood morning. The train leaves at nine.\p"
+text "It is a long way to the capital.\p"
+text "#1002vThen we had better hurry, hadn't we?\p"
+text "#1003vLet's go.\p"
+wait close 1200
+ticks 30
+message 0x5E "#1002vThis one waits until you press Circle.\p"
+wait text
+ticks 90
+press circle
+wait close
+ticks 30
+)";
+
 }  // namespace
 
 ExampleMedia writeExampleMedia(const fs::path& folder) {
-    ExampleMedia media{folder / "ms0", folder / "disc0"};
+    ExampleMedia media{folder / "ms0", folder / "disc0", folder / "example.scenario"};
     fs::create_directories(media.memoryStick / "PSP/parlando/zero");
     fs::create_directories(media.disc);
+    std::ofstream(media.scenario, std::ios::binary) << ExampleScenario;
     std::ofstream(media.disc / "UMD_DATA.BIN", std::ios::binary) << "NPJH-50311|0000000000000000|0001|G";
     writePack(media.memoryStick / "PSP/parlando/zero/voice.pak",
               {{1001, toneClip(440, 1.5)}, {1002, toneClip(550, 2.0)}, {1003, toneClip(660, 1.0)}});

@@ -1,19 +1,25 @@
-// parlando-host: runs the plug-in inside the desktop stand-ins of the firmware and the game.
-#include <cstdio>
+// parlando-host: runs the plug-in inside the desktop stand-ins of the firmware and the game,
+// and plays a scenario script in the game.
+#include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 
+#include "audio.h"
 #include "core/game_context.h"
 #include "core/module.h"
-#include "core/settings.h"
+#include "dialog_game.h"
 #include "example_media.h"
+#include "game_module.h"
 #include "playback/voice_pack.h"
+#include "scenario.h"
 #include "stand_in.h"
+#include "sys/firmware.h"
 
 namespace {
 
@@ -21,20 +27,26 @@ namespace fs = std::filesystem;
 
 constexpr const char* Usage =
     "usage: parlando-host [options]\n"
-    "  --example DIR   write the built-in example memory stick and disc under DIR and use them\n"
-    "  --ms DIR        host folder served as ms0:/ (the memory stick)\n"
-    "  --disc DIR      host folder served as disc0:/ (read-only)\n"
-    "  --base ADDR     load address of the game's main module (default 0x08804000)\n"
-    "  --help          this text\n";
+    "  --example DIR     write the built-in example (memory stick, disc and scenario) under DIR and\n"
+    "                    play it; the trace and the heard audio go to DIR/trace.jsonl and DIR/heard.wav\n"
+    "  --ms DIR          host folder served as ms0:/ (the memory stick)\n"
+    "  --disc PATH       host folder or ISO 9660 image served as disc0:/ (read-only)\n"
+    "  --base ADDR       load address of the game's main module (default 0x08804000)\n"
+    "  --scenario FILE   play this scenario script in the game (format: docs/scenario-format.md)\n"
+    "  --trace FILE      write what happened as JSON lines: hook calls, voice requests, clips opened\n"
+    "                    or failed with their deadline, automatic presses, sounds with their volume,\n"
+    "                    the game's own voice\n"
+    "  --wav FILE        write the audio the plug-in played, as 16-bit stereo WAV\n"
+    "  --help            this text\n";
 
 struct Options {
     fs::path memoryStick;
     fs::path disc;
     uint32_t gameBase = 0x08804000;
+    fs::path scenario;
+    fs::path trace;
+    fs::path wav;
 };
-
-constexpr int32_t GameModuleUid = 0x4A1;
-constexpr uint32_t GameModuleSize = 0x300000;
 
 bool parseOptions(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; ++i) {
@@ -49,12 +61,21 @@ bool parseOptions(int argc, char** argv, Options& options) {
             const host::ExampleMedia media = host::writeExampleMedia(value);
             options.memoryStick = media.memoryStick;
             options.disc = media.disc;
+            options.scenario = media.scenario;
+            if (options.trace.empty()) options.trace = fs::path(value) / "trace.jsonl";
+            if (options.wav.empty()) options.wav = fs::path(value) / "heard.wav";
         } else if (option == "--ms") {
             options.memoryStick = value;
         } else if (option == "--disc") {
             options.disc = value;
         } else if (option == "--base") {
             options.gameBase = uint32_t(std::stoul(value, nullptr, 0));
+        } else if (option == "--scenario") {
+            options.scenario = value;
+        } else if (option == "--trace") {
+            options.trace = value;
+        } else if (option == "--wav") {
+            options.wav = value;
         } else {
             return false;
         }
@@ -62,9 +83,14 @@ bool parseOptions(int argc, char** argv, Options& options) {
     return !options.memoryStick.empty() && !options.disc.empty();
 }
 
-void loadGameModule(uint32_t base) {
-    sceKernelAllocPartitionMemory(2, "game", 2, GameModuleSize, reinterpret_cast<void*>(uintptr_t(base)));
-    standin::registerModule(GameModuleUid, base, GameModuleSize);
+// The game on the disc, read as the game's own start would: the first bytes of UMD_DATA.BIN.
+std::optional<game::Title> titleOnDisc() {
+    const SceUID fd = sceIoOpen("disc0:/UMD_DATA.BIN", parlando::sys::IoReadOnly, 0);
+    if (fd < 0) return std::nullopt;
+    char bytes[10] = {};
+    const int read = sceIoRead(fd, bytes, sizeof bytes);
+    sceIoClose(fd);
+    return read == int(sizeof bytes) ? game::titleOfDisc(std::string(bytes, sizeof bytes)) : std::nullopt;
 }
 
 const char* gameName(parlando::Game game) {
@@ -95,6 +121,68 @@ void reportStartUp(const Options& options) {
     std::cout << "settings written to " << written.string() << ":\n" << text.str();
 }
 
+std::optional<game::Scenario> readScenario(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        std::cout << "parlando-host: cannot read the scenario " << path.string() << "\n";
+        return std::nullopt;
+    }
+    std::stringstream source;
+    source << file.rdbuf();
+    try {
+        return game::parseScenario(source.str(), path.filename().string());
+    } catch (const game::ScenarioError& error) {
+        std::cout << "parlando-host: " << error.what() << "\n";
+        return std::nullopt;
+    }
+}
+
+// The trace goes to a temporary file first, so that a failed run leaves none behind.
+bool playInGame(const game::GameModule& module, const game::Scenario& scenario, const fs::path& tracePath) {
+    const fs::path partial = tracePath.empty() ? fs::path() : fs::path(tracePath.string() + ".part");
+    std::ofstream traceFile;
+    if (!partial.empty()) {
+        traceFile.open(partial, std::ios::binary | std::ios::trunc);
+        if (!traceFile) {
+            std::cout << "parlando-host: cannot write the trace " << tracePath.string() << "\n";
+            return false;
+        }
+    }
+    game::Trace trace(partial.empty() ? nullptr : &traceFile);
+    game::DialogGame dialogGame(module, trace);
+    try {
+        game::playScenario(scenario, dialogGame);
+    } catch (const game::ScenarioError& error) {
+        std::cout << "parlando-host: " << error.what() << "\n";
+        traceFile.close();
+        if (!partial.empty()) fs::remove(partial);
+        return false;
+    }
+    std::cout << "scenario: " << scenario.steps.size() << " steps in " << dialogGame.frame() << " frames; "
+              << dialogGame.voiceRequests() << " voice requests, " << dialogGame.pagesLeft() << " page switches, "
+              << dialogGame.automaticPresses() << " of them automatic\n";
+    if (partial.empty()) return true;
+    traceFile.close();
+    if (!traceFile) {
+        fs::remove(partial);
+        std::cout << "parlando-host: cannot write the trace " << tracePath.string() << "\n";
+        return false;
+    }
+    fs::rename(partial, tracePath);
+    std::cout << "trace written to " << tracePath.string() << "\n";
+    return true;
+}
+
+bool writeHeardAudio(const fs::path& path) {
+    if (path.empty()) return true;
+    if (!standin::writeCapturedWav(standin::capturedBlocks(), path.string())) {
+        std::cout << "parlando-host: cannot write the audio " << path.string() << "\n";
+        return false;
+    }
+    std::cout << "heard audio written to " << path.string() << "\n";
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -103,13 +191,28 @@ int main(int argc, char** argv) {
         std::cerr << Usage;
         return 2;
     }
+    std::optional<game::Scenario> scenario;
+    if (!options.scenario.empty() && !(scenario = readScenario(options.scenario))) return 1;
     standin::resetFirmware();
     standin::mountFolder("ms0", options.memoryStick.string(), false);
-    standin::mountFolder("disc0", options.disc.string(), true);
-    loadGameModule(options.gameBase);
-    int32_t uid = GameModuleUid;
+    if (!standin::mountDisc("disc0", options.disc.string())) {
+        std::cout << "parlando-host: cannot serve " << options.disc.string() << " as disc0:/\n";
+        return 1;
+    }
+    const std::optional<game::Title> title = titleOnDisc();
+    if (scenario && !title) {
+        std::cout << "parlando-host: the disc holds neither zero nor ao, so there is no game to play the scenario in\n";
+        return 1;
+    }
+    const game::GameModule module = game::layOutGameModule(title.value_or(game::Title::Zero), options.gameBase);
+    if (!game::loadGame(module)) {
+        std::cout << "parlando-host: the game's main module does not fit at 0x" << std::hex << options.gameBase << "\n";
+        return 1;
+    }
+    int32_t uid = game::GameModuleUid;
     module_start(sizeof uid, &uid);
     reportStartUp(options);
+    const bool played = !scenario || playInGame(module, *scenario, options.trace);
     module_stop(0, nullptr);
-    return 0;
+    return played && writeHeardAudio(options.wav) ? 0 : 1;
 }

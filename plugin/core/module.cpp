@@ -9,6 +9,7 @@
 #include "core/settings.h"
 #include "core/startup.h"
 #include "game/info_overlay.h"
+#include "game/patcher.h"
 #include "playback/playback_engine.h"
 #include "playback/voice_pack.h"
 
@@ -35,6 +36,7 @@ void start(SceSize argumentLength, const void* argumentBlock) {
     if (!chooseClipFormat()) return;
     readSettings(&settings, SettingsPath);
     writeSettings(&settings, SettingsPath);
+    installPatches();
     if (!startPlayback()) return;
     setUpOverlay();
     showOverlayText(OverlayMessageTicks, BannerText);

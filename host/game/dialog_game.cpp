@@ -1,0 +1,223 @@
+#include "dialog_game.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "clock.h"
+#include "game/dialog_state.h"
+#include "game/voice_request.h"
+#include "guest_memory.h"
+
+namespace game {
+namespace {
+
+using namespace parlando;
+
+constexpr int SiteVoiceCode = 0, SiteTextSound = 1, SiteScriptCommand = 3, SiteTextCharacter = 4, SiteController = 5;
+constexpr int SiteOriginalVoice = 8;
+constexpr uint8_t PageEnd = 2;
+constexpr uint8_t VoiceLetter = 'v';
+constexpr uint32_t MessageSlots = 16;
+// The voice code hook sets the template's volume right before it calls requestVoice, and only
+// then: a volume left at this value shows that it made no call.
+constexpr int32_t NoRequestVolume = -1;
+
+int64_t number(uint32_t value) { return int64_t(value); }
+
+}  // namespace
+
+DialogGame::DialogGame(const GameModule& module, Trace& trace)
+    : module_(module), trace_(trace), paths_(module, interpreter_) {
+    paths_.onSound = [this](uint32_t sound, uint32_t volume) {
+        trace_.write("sound", {{"sound", sound == SoundSwitch ? "switch" : "text"}, {"volume", number(volume)}});
+    };
+    paths_.heldButtons = [this] {
+        const uint32_t buttons = held_ | pressedOnce_;
+        pressedOnce_ = 0;
+        return buttons;
+    };
+    paths_.onOwnVoice = [this](uint32_t voice) { trace_.write("own voice", {{"number", number(voice)}}); };
+    interpreter_.setHookObservers(
+        [](int site) {
+            if (site == SiteVoiceCode) voiceTemplate.request.volume = NoRequestVolume;
+        },
+        [this](int site, const HookRegisters& entered, const HookRegisters& left) { observeHook(site, entered, left); });
+}
+
+void DialogGame::observeHook(int site, const HookRegisters& entered, const HookRegisters& left) {
+    const Trace::Field hook{"hook", siteName(site)};
+    const Trace::Field at{"site", number(uint32_t(site))};
+    switch (site) {
+        case SiteVoiceCode:
+            trace_.write("hook", {at, hook, {"letter", std::string(1, char(entered.gpr[A1]))}, {"number", number(entered.gpr[S3])}});
+            break;
+        case SiteTextSound: trace_.write("hook", {at, hook, {"volume", number(left.gpr[T0])}}); break;
+        case SiteScriptCommand: trace_.write("hook", {at, hook, {"command", number(entered.gpr[V1])}}); break;
+        case SiteTextCharacter:
+            trace_.write("hook", {at, hook, {"byte", number(entered.gpr[V1])},
+                                  {"path", entered.gpr[V0] == 0 ? "character" : "control"}});
+            break;
+        case SiteController: trace_.write("hook", {at, hook, {"buttons", number(left.gpr[A0])}}); break;
+        default: trace_.write("hook", {at, hook}); break;
+    }
+    if (site != SiteVoiceCode) return;
+    const VoiceRequest& request = voiceTemplate.request;
+    if (request.volume == NoRequestVolume) return;
+    if (request.clipPath != nullptr)
+        trace_.write("voice request", {{"clipPath", std::string(request.clipPath)}, {"volume", request.volume}});
+    else if (request.voiceId != 0)
+        trace_.write("voice request", {{"voiceId", number(request.voiceId)}, {"volume", request.volume}});
+    else
+        return;
+    requestOutstanding_ = true;
+    ++voiceRequests_;
+}
+
+// The plug-in's threads run at a higher priority than the game's: what a hook posted to them
+// is done before the game goes on.
+void DialogGame::settle() {
+    standin::settleThreads();
+    if (requestOutstanding_) reportClipOutcome();
+}
+
+// What the reading thread made of the request, as the dialog state shows it: it resets the
+// voice on failure and, while the message may advance automatically, stores the clip's ticks.
+void DialogGame::reportClipOutcome() {
+    requestOutstanding_ = false;
+    const uint32_t start = dialogState.voiceStartTick.get();
+    if (dialogState.voiceActive.get() == 0)
+        trace_.write("clip failed");
+    else if (dialogState.dialogKind.get() == 0)
+        trace_.write("clip opened");
+    else if (start == TickPending)
+        trace_.write("clip pending");
+    else
+        trace_.write("clip opened", {{"voiceStartTick", number(start)}, {"voiceDeadline", number(dialogState.voiceDeadline.get())}});
+}
+
+void DialogGame::scriptCommand(uint32_t code) {
+    trace_.write("command", {{"command", number(code)}});
+    paths_.scriptCommand(code);
+}
+
+void DialogGame::openMessage(uint32_t code, const std::string& text) {
+    trace_.write("message open", {{"command", number(code)}});
+    paths_.scriptCommand(code);
+    messageSlot_ = (messageSlot_ + 1) % MessageSlots;
+    standin::guestStoreWord(module_.messageSlots + 4 * messageSlot_, 1);
+    messageOpen_ = true;
+    waitingForConfirm_ = false;
+    typed_ = 0;
+    text_.clear();
+    writeText(text);
+}
+
+void DialogGame::addText(const std::string& text) { writeText(text_ + text); }
+
+void DialogGame::writeText(const std::string& text) {
+    if (text.size() >= TextBufferSize) throw GameFault("a message's text is longer than the game's text buffer");
+    text_ = text;
+    std::copy(text_.begin(), text_.end(), standin::guestBytes(module_.textBuffer, TextBufferSize));
+    standin::guestBytes(module_.textBuffer, TextBufferSize)[text_.size()] = 0;
+}
+
+void DialogGame::closeMessage() {
+    trace_.write("message close");
+    paths_.closeMessage(messageSlot_);
+    messageOpen_ = false;
+    waitingForConfirm_ = false;
+}
+
+void DialogGame::hold(uint32_t buttons) {
+    held_ |= buttons;
+    trace_.write("buttons", {{"held", number(held_)}});
+}
+
+void DialogGame::release(uint32_t buttons) {
+    held_ &= ~buttons;
+    trace_.write("buttons", {{"held", number(held_)}});
+}
+
+void DialogGame::press(uint32_t buttons) {
+    pressedOnce_ |= buttons;
+    trace_.write("buttons", {{"pressed", number(buttons)}});
+}
+
+void DialogGame::runFrame() {
+    ++frame_;
+    standin::advanceClockTo(standin::Nanoseconds(frame_) * standin::NanosecondsPerTick);
+    trace_.setTick(paths_.countTick());
+    const uint32_t player = held_ | pressedOnce_;
+    const uint32_t seen = paths_.readController();
+    if ((seen & ButtonCircle) != 0 && (player & ButtonCircle) == 0) {
+        trace_.write("auto press");
+        ++automaticPresses_;
+    }
+    const bool confirmed = (seen & ButtonCircle) != 0 && (previousSeen_ & ButtonCircle) == 0;
+    previousSeen_ = seen;
+    if (confirmed && atPageEnd()) confirmPage();
+    if (messageOpen_ && !waitingForConfirm_) typeText();
+    paintFrame();
+    paths_.presentFrame(frame_);
+}
+
+void DialogGame::typeText() {
+    bool drew = false;
+    for (uint32_t budget = charactersPerFrame_; budget > 0 && typed_ < text_.size() && !waitingForConfirm_; --budget) {
+        const auto byte = uint8_t(text_[typed_]);
+        const TextPath path = paths_.textByte(byte);
+        if (path == TextPath::ControlSequence) {
+            typed_ = typeControlSequence(typed_);
+            continue;
+        }
+        ++typed_;
+        if (path == TextPath::Character) {
+            drew = true;
+        } else if (byte == PageEnd) {
+            waitingForConfirm_ = true;
+            trace_.write("page end", {{"chars", number(dialogState.charCount.get())},
+                                      {"textStartTick", number(dialogState.textStartTick.get())},
+                                      {"textDeadline", number(dialogState.textDeadline.get())},
+                                      {"voiceDeadline", number(dialogState.voiceDeadline.get())},
+                                      {"armed", number(dialogState.autoAdvanceArmed.get())}});
+        }
+    }
+    if (!drew) return;
+    paths_.textSound();
+}
+
+// "#", the digits the game parses into a number, and the control letter after them.
+uint32_t DialogGame::typeControlSequence(uint32_t at) {
+    uint32_t value = 0;
+    ++at;
+    for (; at < text_.size() && std::isdigit(uint8_t(text_[at])); ++at) value = value * 10 + uint32_t(text_[at] - '0');
+    if (at >= text_.size() || uint8_t(text_[at]) < 0x20) return at;
+    const auto letter = uint8_t(text_[at]);
+    paths_.controlLetter(letter, module_.textBuffer + at, value);
+    settle();
+    if (module_.site[SiteOriginalVoice] != 0 && letter == VoiceLetter) {
+        paths_.ownVoice(value);
+    }
+    return at + 1;
+}
+
+void DialogGame::confirmPage() {
+    waitingForConfirm_ = false;
+    ++pagesLeft_;
+    trace_.write("page switch");
+    paths_.pageSwitchSound();
+    settle();
+    if (typed_ >= text_.size()) closeMessage();
+}
+
+// The game's picture: a backdrop, and the message window while a message is open.
+void DialogGame::paintFrame() {
+    auto* pixels = reinterpret_cast<uint16_t*>(standin::guestBytes(FrameBuffers[frame_ % 2], FrameStride * FrameHeight * 2));
+    for (uint32_t row = 0; row < FrameHeight; ++row) {
+        const auto sky = uint16_t(0x8000 | (12 + row * 19 / FrameHeight) << 10 | 8 << 5 | 4);
+        std::fill_n(pixels + row * FrameStride, FrameStride, sky);
+        if (messageOpen_ && row >= 200 && row < 264) std::fill_n(pixels + row * FrameStride + 16, 448, uint16_t(0x8C63));
+    }
+}
+
+}  // namespace game

@@ -1,0 +1,39 @@
+// Site 5: every controller read of the game; presses Circle for the player once a page may
+// advance automatically.
+#include "core/settings.h"
+#include "game/dialog_state.h"
+#include "game/hooks.h"
+#include "game/supported_games.h"
+#include "sys/guest_memory.h"
+
+namespace parlando {
+namespace {
+
+constexpr uint32_t ButtonWordOffset = 4;  // in the game's controller record on its stack
+constexpr uint32_t RecordByteOffset = 9;
+constexpr int32_t AutoPlayVoiced = 1;
+constexpr int32_t AutoPlayAll = 2;
+
+void autoAdvance(sys::GuestAddress buttonWord) {
+    if (dialogState.autoAdvanceArmed.get() == 0) return;
+    const uint32_t now = readTick();
+    if (now < dialogState.voiceDeadline.get() || now < dialogState.textDeadline.get()) return;
+    const bool voiced = dialogState.voiceStartTick.get() != 0;
+    clearPageProgress();
+    const int32_t autoPlay = settings.AutoPlay.get();
+    if ((voiced && autoPlay != 0) || (!voiced && autoPlay == AutoPlayAll))
+        sys::storeWord(buttonWord, sys::loadWord(buttonWord) | ButtonCircle);
+}
+
+}  // namespace
+
+void controllerHook(HookRegisters& registers) {
+    const sys::GuestAddress record = registers.gpr[Sp];
+    const sys::GuestAddress buttonWord = record + ButtonWordOffset;
+    autoAdvance(buttonWord);
+    registers.gpr[A0] = sys::loadWord(buttonWord);
+    registers.gpr[A2] = registers.gpr[A0];
+    registers.gpr[V1] = sys::loadByte(record + RecordByteOffset);
+}
+
+}  // namespace parlando
