@@ -1,7 +1,10 @@
-// Several game threads, outside the plug-in's scheduler and so truly concurrent with readThread
-// and soundThread, throw requestVoice, stopVoice and setVoiceVolume at the engine every game tick,
-// for clips that play long, end at once, fail to open, need another sample rate, are refused by the
-// audio channel or declare no rate at all. The virtual clock moves on between the ticks.
+// Game threads throw requestVoice, stopVoice and setVoiceVolume at the engine, for clips that play
+// long, end at once, fail to open, need another sample rate, are refused by the audio channel or
+// declare no rate at all. Some are host threads outside the plug-in's scheduler, truly concurrent
+// with readThread and soundThread, that act every game tick; the others are threads of the
+// stand-in's scheduler, one above and one below the engine's priority, that wake after delays of
+// their own and so reach the engine at every point where its threads wait. The virtual clock
+// moves on between the ticks.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +19,7 @@
 #include "engine_rig.h"
 #include "game/dialog_state.h"
 #include "playback/decoder_table.h"
+#include "plugin_task.h"
 #include "probe_decoder.h"
 
 using namespace engine_rig;
@@ -25,6 +29,9 @@ namespace {
 constexpr int GameThreads = 4;
 constexpr uint32_t StormTicks = 600;
 constexpr int MaxOperationsPerTick = 3;
+constexpr int ScheduledPriorities[] = {15, 17};
+constexpr int ScheduledOperations = 600;
+constexpr uint32_t MaxDelayMicroseconds = 50000;
 constexpr int32_t FinalClipFrames = 60000;
 
 // Probe clips by number, and names that no decoder opens.
@@ -54,18 +61,20 @@ protected:
     // One game thread's operations for one tick, drawn from its own generator.
     void operate(std::mt19937& random, Tally& tally) {
         const int operations = int(random() % (MaxOperationsPerTick + 1));
-        for (int i = 0; i < operations; ++i) {
-            const uint32_t pick = random() % 10;
-            if (pick < 5) {
-                if (!parlando::requestVoice(randomRequest(random))) ++tally.refusedRequests;
-                ++tally.requests;
-            } else if (pick < 8) {
-                parlando::stopVoice();
-                ++tally.stops;
-            } else {
-                parlando::setVoiceVolume(int32_t(random() % 101));
-                ++tally.volumes;
-            }
+        for (int i = 0; i < operations; ++i) operateOnce(random, tally);
+    }
+
+    void operateOnce(std::mt19937& random, Tally& tally) {
+        const uint32_t pick = random() % 10;
+        if (pick < 5) {
+            if (!parlando::requestVoice(randomRequest(random))) ++tally.refusedRequests;
+            ++tally.requests;
+        } else if (pick < 8) {
+            parlando::stopVoice();
+            ++tally.stops;
+        } else {
+            parlando::setVoiceVolume(int32_t(random() % 101));
+            ++tally.volumes;
         }
     }
 
@@ -107,7 +116,8 @@ void expectOneClipAtATime(const ProbeLog& log) {
 
 // Both threads are back in their main waits: no handshake was left waiting for its answer.
 void expectEngineIdle() {
-    const std::vector<standin::ThreadInfo> threads = standin::pluginThreads();
+    std::vector<standin::ThreadInfo> threads = standin::pluginThreads();
+    std::erase_if(threads, [](const standin::ThreadInfo& thread) { return thread.name == "game"; });
     ASSERT_EQ(threads.size(), 2u);
     for (const standin::ThreadInfo& thread : threads) {
         EXPECT_EQ(thread.state, standin::ThreadState::Waiting) << thread.name;
@@ -118,6 +128,22 @@ void expectEngineIdle() {
 
 TEST_F(RequestStorm, EveryHandshakeCompletesAndTheEngineStillPlaysAClipWhole) {
     Tally tally;
+    std::vector<engine_rig::Task> scheduled;
+    for (const int priority : ScheduledPriorities) {
+        scheduled.push_back([this, priority, &tally] {
+            std::mt19937 random(2000 + unsigned(priority));
+            for (int i = 0; i < ScheduledOperations; ++i) {
+                sceKernelDelayThread(random() % MaxDelayMicroseconds);
+                operateOnce(random, tally);
+            }
+            return 0;
+        });
+    }
+    std::vector<SceUID> tasks;
+    for (size_t i = 0; i < scheduled.size(); ++i) {
+        tasks.push_back(engine_rig::startTask("game", scheduled[i], ScheduledPriorities[i]));
+        ASSERT_GE(tasks.back(), 0);
+    }
     std::barrier tick(GameThreads + 1);
     std::vector<std::thread> game;
     for (int t = 0; t < GameThreads; ++t) {
@@ -136,6 +162,7 @@ TEST_F(RequestStorm, EveryHandshakeCompletesAndTheEngineStillPlaysAClipWhole) {
         tick.arrive_and_wait();
     }
     for (std::thread& thread : game) thread.join();
+    for (const SceUID task : tasks) EXPECT_EQ(sceKernelWaitThreadEnd(task, nullptr), 0);
     parlando::stopVoice();
     runTicks(30);
 
@@ -143,8 +170,8 @@ TEST_F(RequestStorm, EveryHandshakeCompletesAndTheEngineStillPlaysAClipWhole) {
     expectOneClipAtATime(probeLog());
     EXPECT_EQ(tally.refusedRequests, 0);
     std::cout << "storm: " << tally.total() << " operations (" << tally.requests << " requests, " << tally.stops
-              << " stops, " << tally.volumes << " volume changes) from " << GameThreads << " threads over "
-              << StormTicks << " ticks\n";
+              << " stops, " << tally.volumes << " volume changes) from " << GameThreads << " host threads over "
+              << StormTicks << " ticks and " << std::size(ScheduledPriorities) << " scheduled threads\n";
     RecordProperty("operations", tally.total());
 
     const size_t blocksBefore = standin::capturedBlocks().size();
