@@ -69,7 +69,13 @@ bool parseOptions(int argc, char** argv, Options& options) {
         } else if (option == "--disc") {
             options.disc = value;
         } else if (option == "--base") {
-            options.gameBase = uint32_t(std::stoul(value, nullptr, 0));
+            size_t used = 0;
+            try {
+                options.gameBase = uint32_t(std::stoul(value, &used, 0));
+            } catch (const std::exception&) {
+                return false;
+            }
+            if (used != value.size()) return false;
         } else if (option == "--scenario") {
             options.scenario = value;
         } else if (option == "--trace") {
