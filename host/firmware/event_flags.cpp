@@ -140,6 +140,7 @@ extern "C" int sceKernelDeleteEventFlag(SceUID id) {
     if (flag == nullptr) return ErrorUnknownFlag;
     for (const FlagWaiter& waiting : flag->waiters) scheduler::wake(*waiting.waiter, ErrorDeleted);
     table().flags.erase(id);
+    scheduler::yieldToPluginThreads(lock);
     return 0;
 }
 
@@ -179,6 +180,7 @@ extern "C" int sceKernelSetEventFlag(SceUID id, uint32_t bits) {
     if (flag == nullptr) return ErrorUnknownFlag;
     flag->pattern |= bits;
     releaseSatisfiedWaiters(*flag);
+    scheduler::yieldToPluginThreads(lock);
     return 0;
 }
 

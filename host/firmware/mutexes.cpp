@@ -134,6 +134,7 @@ extern "C" int sceKernelDeleteMutex(SceUID id) {
     if (mutex == nullptr) return ErrorUnknownMutex;
     for (const MutexWaiter& waiting : mutex->waiters) scheduler::wake(*waiting.waiter, ErrorDeleted);
     table().mutexes.erase(id);
+    scheduler::yieldToPluginThreads(lock);
     return 0;
 }
 
@@ -170,5 +171,6 @@ extern "C" int sceKernelUnlockMutex(SceUID id, int count) {
     if (count > mutex->level) return ErrorUnlockUnderflow;
     mutex->level -= count;
     if (mutex->level == 0) handToNextWaiter(*mutex);
+    scheduler::yieldToPluginThreads(lock);
     return 0;
 }

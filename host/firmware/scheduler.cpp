@@ -82,6 +82,10 @@ void releaseCpu(KernelThread* thread) {
     state().changed.notify_all();
 }
 
+void yieldToPluginThreads(Lock& lock) {
+    if (boundThread == nullptr) waitQuiescent(lock);
+}
+
 bool quiescent() { return state().running == nullptr && state().ready.empty(); }
 
 void waitQuiescent(Lock& lock) { state().changed.wait(lock, quiescent); }

@@ -4,7 +4,10 @@
 // but they run one at a time, as on the handheld's single CPU: a thread holds the CPU from the
 // moment it is dispatched until it waits in a firmware call or ends; the next ready thread
 // (lowest priority number first, then in the order they became ready) runs then. Threads the
-// plug-in did not create (the game's, the loader's, a test's) are outside this and run freely.
+// plug-in did not create (the game's, the loader's, a test's) are outside this; they count as
+// lower in priority than the plug-in's: a call of theirs that readies a plug-in thread returns
+// only once every plug-in thread waits again, as it would on the handheld once the game's
+// thread got the CPU back.
 #pragma once
 
 #include <condition_variable>
@@ -65,6 +68,9 @@ void makeReady(KernelThread* thread);
 void waitForCpu(Lock& lock, KernelThread* thread);
 // The running thread ended: the CPU goes to the next ready thread.
 void releaseCpu(KernelThread* thread);
+// At the end of a call that may have readied plug-in threads: a caller outside the plug-in
+// waits until all of them wait again.
+void yieldToPluginThreads(Lock& lock);
 
 // No plug-in thread runs or is ready: each one waits, is dormant or has ended.
 bool quiescent();

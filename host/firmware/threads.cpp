@@ -13,8 +13,10 @@
 // caller. A thread that ends gives up the mutexes it holds.
 //
 // The stand-in: ids count from 1. Each started thread runs on a host thread of its own, one
-// plug-in thread at a time (scheduler.h); the priority orders the ready threads, and no thread
-// is preempted. No stack memory is set aside. Timeouts are not modelled: the plug-in waits
+// plug-in thread at a time (scheduler.h); the priority orders the ready threads, and no plug-in
+// thread is preempted. A thread that exits and deletes itself is unwound back to its host
+// thread through the plug-in's frames, which need unwind tables (the desktop compilers emit
+// them by default). No stack memory is set aside. Timeouts are not modelled: the plug-in waits
 // without limit. The delay counts in the stand-in's clock.
 #include <cstdio>
 #include <cstdlib>
@@ -190,6 +192,7 @@ extern "C" int sceKernelStartThread(SceUID id, SceSize argumentLength, void* arg
     }
     scheduler::makeReady(thread);
     std::thread(runThread, thread, thread->entry, std::move(arguments)).detach();
+    scheduler::yieldToPluginThreads(lock);
     return 0;
 }
 

@@ -48,7 +48,7 @@ int32_t probeDecode(void* frames, int32_t count) {
     const int32_t left = probe().clips[size_t(clip)].frames - probe().delivered;
     const int32_t delivered = std::min(count, left);
     const std::vector<int16_t> samples = probeFrames(clip, probe().delivered, delivered);
-    std::memcpy(frames, samples.data(), samples.size() * 2);
+    if (!samples.empty()) std::memcpy(frames, samples.data(), samples.size() * 2);
     probe().delivered += delivered;
     probe().record->framesDelivered += delivered;
     return delivered;
