@@ -86,13 +86,13 @@ std::string Stick::put(const std::string& path, const std::string& bytes) const 
     return "ms0:/" + path;
 }
 
-PackLayout buildPack(const char* tag, const std::vector<std::string>& clips) {
+PackLayout buildPack(const char* tag, const std::vector<std::string>& clips, uint32_t firstId) {
     PackLayout layout;
     parlando::VoicePackHeader header{uint32_t(clips.size()), {}};
     std::memcpy(header.formatTag, tag, std::strlen(tag) + 1);
     uint32_t offset = parlando::voicePackClipStart(header.entryCount);
     for (size_t i = 0; i < clips.size(); ++i) {
-        layout.entries.push_back({uint32_t(i + 1), offset, uint32_t(clips[i].size())});
+        layout.entries.push_back({firstId + uint32_t(i), offset, uint32_t(clips[i].size())});
         offset += uint32_t(clips[i].size());
     }
     layout.bytes.append(reinterpret_cast<const char*>(&header), sizeof header);

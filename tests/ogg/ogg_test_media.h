@@ -52,9 +52,9 @@ private:
 
 struct PackLayout {
     std::string bytes;
-    std::vector<parlando::VoicePackEntry> entries;  // ids 1, 2, ... in the order given
+    std::vector<parlando::VoicePackEntry> entries;  // ids firstId, firstId + 1, ... in the order given
 };
-PackLayout buildPack(const char* tag, const std::vector<std::string>& clips);
+PackLayout buildPack(const char* tag, const std::vector<std::string>& clips, uint32_t firstId = 1);
 
 // The pack's file opened and positioned at the entry's clip, as the engine hands it over.
 parlando::ClipSource openPackClip(const std::string& packPath, const parlando::VoicePackEntry& entry);
