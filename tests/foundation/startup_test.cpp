@@ -158,7 +158,7 @@ TEST(StartUp, UnknownPackTagFallsBackToFoldersAndKeepsThePackOpen) {
     module_stop(0, nullptr);
     EXPECT_EQ(voicePack.file, 0);
     EXPECT_EQ(standin::openFileCount(), 0);
-    EXPECT_TRUE(standin::memoryBlocks().empty());
+    EXPECT_TRUE(testing_media::pluginBlocks().empty());
 }
 
 TEST(StartUp, WritesTheDefaultSettingsFileWhenThereIsNone) {
@@ -172,11 +172,11 @@ TEST(StartUp, StopReleasesThePackAndItsBlockAndMayBeRepeated) {
     Machine machine;
     writeFile(machine.onStick("PSP/parlando/zero/voice.pak"), oneClipPack("wav"));
     machine.startPlugin();
-    ASSERT_EQ(standin::memoryBlocks().size(), 1u);
+    ASSERT_EQ(testing_media::pluginBlocks().size(), 1u);
     EXPECT_EQ(module_stop(0, nullptr), 0);
     EXPECT_EQ(module_stop(0, nullptr), 0);
     EXPECT_EQ(standin::openFileCount(), 0);
-    EXPECT_TRUE(standin::memoryBlocks().empty());
+    EXPECT_TRUE(testing_media::pluginBlocks().empty());
 }
 
 TEST(StartUp, ModuleInformationRecord) {

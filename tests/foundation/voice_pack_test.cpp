@@ -51,7 +51,7 @@ TEST_F(VoicePack, CountOutsideOneTo50000IsRefusedAndNothingIsHeld) {
         EXPECT_EQ(reader.file, 0);
         EXPECT_EQ(reader.loadedEntryCount, 0u);
         EXPECT_EQ(standin::openFileCount(), 0);
-        EXPECT_TRUE(standin::memoryBlocks().empty());
+        EXPECT_TRUE(testing_media::pluginBlocks().empty());
     }
 }
 
@@ -61,7 +61,7 @@ TEST_F(VoicePack, FullIndexOf50000EntriesLoadsIntoOneNamedBlock) {
     ASSERT_TRUE(open(header(MaxVoicePackEntries, "ogg") + entries(ids)));
     EXPECT_EQ(reader.loadedEntryCount, MaxVoicePackEntries);
     EXPECT_EQ(std::memcmp(reader.formatTag, "ogg", 4), 0);
-    const auto blocks = standin::memoryBlocks();
+    const auto blocks = testing_media::pluginBlocks();
     ASSERT_EQ(blocks.size(), 1u);
     EXPECT_EQ(blocks[0].name, "VoicePack");
     EXPECT_GE(blocks[0].size, 600004u);
@@ -142,5 +142,5 @@ TEST_F(VoicePack, CloseReleasesEverythingAndMayBeRepeated) {
     EXPECT_EQ(reader.index, nullptr);
     EXPECT_EQ(reader.loadedEntryCount, 0u);
     EXPECT_EQ(standin::openFileCount(), 0);
-    EXPECT_TRUE(standin::memoryBlocks().empty());
+    EXPECT_TRUE(testing_media::pluginBlocks().empty());
 }

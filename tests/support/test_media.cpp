@@ -8,6 +8,7 @@
 #include "core/module.h"
 #include "playback/voice_pack.h"
 #include "stand_in.h"
+#include "sys/firmware.h"
 
 namespace testing_media {
 namespace {
@@ -100,7 +101,15 @@ Machine::Machine(const char* discId, uint32_t gameBase) {
     writeFile(disc() / "UMD_DATA.BIN", discId);
     standin::mountFolder("ms0", memoryStick().string(), false);
     standin::mountFolder("disc0", disc().string(), true);
-    standin::registerModule(GameModuleUid, gameBase, 0x300000);
+    // The game's module lies where the loader put it, so no block of the plug-in's lands on it.
+    sceKernelAllocPartitionMemory(2, GameBlockName, 2, GameModuleBytes, reinterpret_cast<void*>(uintptr_t(gameBase)));
+    standin::registerModule(GameModuleUid, gameBase, GameModuleBytes);
+}
+
+std::vector<standin::MemoryBlock> pluginBlocks() {
+    std::vector<standin::MemoryBlock> blocks = standin::memoryBlocks();
+    std::erase_if(blocks, [](const standin::MemoryBlock& block) { return block.name == GameBlockName; });
+    return blocks;
 }
 
 Machine::~Machine() {

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "sysmem.h"
+
 namespace testing_media {
 
 namespace fs = std::filesystem;
@@ -38,6 +40,12 @@ std::string packBytes(const char* tag, const std::vector<std::pair<uint32_t, std
 
 // A memory stick and a disc in temporary folders, mounted on a freshly reset firmware, with
 // the game's main module loaded at `gameBase`.
+inline constexpr const char* GameBlockName = "game";
+inline constexpr uint32_t GameModuleBytes = 0x300000;
+
+// The partition memory blocks besides the game module's.
+std::vector<standin::MemoryBlock> pluginBlocks();
+
 class Machine {
 public:
     explicit Machine(const char* discId = "NPJH-50311", uint32_t gameBase = 0x08804000);
