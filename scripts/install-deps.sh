@@ -12,6 +12,7 @@ packages=(
   libiso9660-dev xorriso python3 python3-pycdlib
   libpng-dev libfreetype-dev fonts-dejavu-core
   sox espeak-ng
+  clang libclang-rt-14-dev
   g++-mingw-w64-x86-64-posix wine wine64
   g++-mipsel-linux-gnu qemu-user
 )
