@@ -62,13 +62,30 @@ void writePack(const fs::path& path, const std::vector<std::pair<uint32_t, std::
 }
 
 // With the default settings every page advances by itself (AutoPlay 2), the voiced ones once
-// their clip has ended too; the message under 0x5E waits for the player.
+// their clip has ended too; the message under 0x5E waits for the player. While the last page of
+// the first message is typed the player lowers the volume and sets AutoPlay to Voice, each change
+// shown on the strip for four seconds and saved at once.
 constexpr const char* ExampleScenario = R"(# The built-in example: a dialog of voiced and unvoiced pages.
+# The banner shows from tick 10 to 120.
 ticks 15
 message 0x55 "#1001vGood morning. The train leaves at nine.\p"
 text "It is a long way to the capital.\p"
 text "#1002vThen we had better hurry, hadn't we?\p"
-text "#1003vLet's go.\p"
+text "#1003vLet's go, and mind the step on the way down to the platform.\p"
+wait page 600
+wait page 600
+wait page 600
+# Square held: Down lowers the volume, Right cycles AutoPlay (All to Off, then to Voice, which
+# still advances the voiced page).
+ticks 2
+hold square
+press down
+ticks 20
+press right
+ticks 20
+press right
+ticks 2
+release all
 wait close 1200
 ticks 30
 message 0x5E "#1002vThis one waits until you press Circle.\p"
@@ -86,6 +103,8 @@ ExampleMedia writeExampleMedia(const fs::path& folder) {
     fs::create_directories(media.memoryStick / "PSP/parlando/zero");
     fs::create_directories(media.disc);
     std::ofstream(media.scenario, std::ios::binary) << ExampleScenario;
+    // The controls of the last run changed the settings; every run starts from the defaults.
+    fs::remove(media.memoryStick / "PSP/parlando/parlando.ini");
     std::ofstream(media.disc / "UMD_DATA.BIN", std::ios::binary) << "NPJH-50311|0000000000000000|0001|G";
     writePack(media.memoryStick / "PSP/parlando/zero/voice.pak",
               {{1001, toneClip(440, 1.5)}, {1002, toneClip(550, 2.0)}, {1003, toneClip(660, 1.0)}});

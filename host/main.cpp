@@ -15,6 +15,7 @@
 #include "core/module.h"
 #include "dialog_game.h"
 #include "example_media.h"
+#include "frame_snapshots.h"
 #include "game_module.h"
 #include "playback/voice_pack.h"
 #include "scenario.h"
@@ -28,7 +29,8 @@ namespace fs = std::filesystem;
 constexpr const char* Usage =
     "usage: parlando-host [options]\n"
     "  --example DIR     write the built-in example (memory stick, disc and scenario) under DIR and\n"
-    "                    play it; the trace and the heard audio go to DIR/trace.jsonl and DIR/heard.wav\n"
+    "                    play it; the trace, the heard audio and the screens go to DIR/trace.jsonl,\n"
+    "                    DIR/heard.wav and DIR/frames/\n"
     "  --ms DIR          host folder served as ms0:/ (the memory stick)\n"
     "  --disc PATH       host folder or ISO 9660 image served as disc0:/ (read-only)\n"
     "  --base ADDR       load address of the game's main module (default 0x08804000)\n"
@@ -37,6 +39,9 @@ constexpr const char* Usage =
     "                    or failed with their deadline, automatic presses, sounds with their volume,\n"
     "                    the game's own voice\n"
     "  --wav FILE        write the audio the plug-in played, as 16-bit stereo WAV\n"
+    "  --frames DIR      save the screen (the frame buffer the game presented) as DIR/frame-<tick>.png\n"
+    "                    whenever the on-screen strip changes: a new message, or the strip gone\n"
+    "  --frame-at TICK   save the screen at this tick as well (repeatable; needs --frames)\n"
     "  --help            this text\n";
 
 struct Options {
@@ -46,6 +51,7 @@ struct Options {
     fs::path scenario;
     fs::path trace;
     fs::path wav;
+    host::SnapshotPlan frames{{}, {}, true};
 };
 
 bool parseOptions(int argc, char** argv, Options& options) {
@@ -64,6 +70,7 @@ bool parseOptions(int argc, char** argv, Options& options) {
             options.scenario = media.scenario;
             if (options.trace.empty()) options.trace = fs::path(value) / "trace.jsonl";
             if (options.wav.empty()) options.wav = fs::path(value) / "heard.wav";
+            if (options.frames.folder.empty()) options.frames.folder = fs::path(value) / "frames";
         } else if (option == "--ms") {
             options.memoryStick = value;
         } else if (option == "--disc") {
@@ -82,10 +89,18 @@ bool parseOptions(int argc, char** argv, Options& options) {
             options.trace = value;
         } else if (option == "--wav") {
             options.wav = value;
+        } else if (option == "--frames") {
+            options.frames.folder = value;
+        } else if (option == "--frame-at") {
+            char* end = nullptr;
+            const unsigned long long tick = std::strtoull(value.c_str(), &end, 0);
+            if (value.empty() || *end != 0 || tick > 0xFFFFFFFFull) return false;
+            options.frames.ticks.insert(uint32_t(tick));
         } else {
             return false;
         }
     }
+    if (!options.frames.ticks.empty() && options.frames.folder.empty()) return false;
     return !options.memoryStick.empty() && !options.disc.empty();
 }
 
@@ -107,6 +122,15 @@ const char* gameName(parlando::Game game) {
     }
 }
 
+fs::path settingsFile(const Options& options) { return options.memoryStick / "PSP/parlando/parlando.ini"; }
+
+std::string settingsText(const Options& options) {
+    std::ifstream file(settingsFile(options), std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
 void reportStartUp(const Options& options) {
     using namespace parlando;
     std::cout << "game: " << gameName(gameContext.game) << "\n";
@@ -119,12 +143,8 @@ void reportStartUp(const Options& options) {
     else
         std::cout << "clips: loose files in " << gameContext.clipFolder << gameContext.format << "/\n";
     std::cout << "format: " << gameContext.format << "\n";
-    const fs::path written = options.memoryStick / "PSP/parlando/parlando.ini";
-    std::ifstream file(written, std::ios::binary);
-    if (!file) return;
-    std::stringstream text;
-    text << file.rdbuf();
-    std::cout << "settings written to " << written.string() << ":\n" << text.str();
+    if (!fs::exists(settingsFile(options))) return;
+    std::cout << "settings written to " << settingsFile(options).string() << ":\n" << settingsText(options);
 }
 
 std::optional<game::Scenario> readScenario(const fs::path& path) {
@@ -144,7 +164,24 @@ std::optional<game::Scenario> readScenario(const fs::path& path) {
 }
 
 // The trace goes to a temporary file first, so that a failed run leaves none behind.
-bool playInGame(const game::GameModule& module, const game::Scenario& scenario, const fs::path& tracePath) {
+// The strip's changes go into the trace; each picture is whole once its name appears.
+void watchTheScreen(game::DialogGame& dialogGame, game::Trace& trace, host::FrameSnapshots& snapshots,
+                    uint32_t& saved) {
+    dialogGame.onFramePresented = [&](uint32_t tick, uint32_t frameBuffer) {
+        const host::FrameOutcome outcome = snapshots.afterFrame(tick, frameBuffer);
+        if (!outcome.saved.empty()) ++saved;
+        if (!outcome.stripChanged) return;
+        const int64_t width = outcome.stripWidth;
+        if (outcome.saved.empty())
+            trace.write("strip", {{"shown", int64_t(outcome.stripShown)}, {"width", width}});
+        else
+            trace.write("strip", {{"shown", int64_t(outcome.stripShown)}, {"width", width},
+                                  {"png", outcome.saved.filename().string()}});
+    };
+}
+
+bool playInGame(const game::GameModule& module, const game::Scenario& scenario, const fs::path& tracePath,
+                const host::SnapshotPlan& frames) {
     const fs::path partial = tracePath.empty() ? fs::path() : fs::path(tracePath.string() + ".part");
     std::ofstream traceFile;
     if (!partial.empty()) {
@@ -156,9 +193,13 @@ bool playInGame(const game::GameModule& module, const game::Scenario& scenario, 
     }
     game::Trace trace(partial.empty() ? nullptr : &traceFile);
     game::DialogGame dialogGame(module, trace);
+    host::FrameSnapshots snapshots(frames);
+    uint32_t framesSaved = 0;
+    watchTheScreen(dialogGame, trace, snapshots, framesSaved);
     try {
+        if (!frames.folder.empty()) fs::create_directories(frames.folder);
         game::playScenario(scenario, dialogGame);
-    } catch (const game::ScenarioError& error) {
+    } catch (const std::exception& error) {
         std::cout << "parlando-host: " << error.what() << "\n";
         traceFile.close();
         if (!partial.empty()) fs::remove(partial);
@@ -167,6 +208,8 @@ bool playInGame(const game::GameModule& module, const game::Scenario& scenario, 
     std::cout << "scenario: " << scenario.steps.size() << " steps in " << dialogGame.frame() << " frames; "
               << dialogGame.voiceRequests() << " voice requests, " << dialogGame.pagesLeft() << " page switches, "
               << dialogGame.automaticPresses() << " of them automatic\n";
+    if (!frames.folder.empty())
+        std::cout << framesSaved << " screens saved in " << frames.folder.string() << "\n";
     if (partial.empty()) return true;
     traceFile.close();
     if (!traceFile) {
@@ -218,7 +261,10 @@ int main(int argc, char** argv) {
     int32_t uid = game::GameModuleUid;
     module_start(sizeof uid, &uid);
     reportStartUp(options);
-    const bool played = !scenario || playInGame(module, *scenario, options.trace);
+    const std::string settingsAtStart = settingsText(options);
+    const bool played = !scenario || playInGame(module, *scenario, options.trace, options.frames);
+    if (settingsText(options) != settingsAtStart)
+        std::cout << "settings changed in the game:\n" << settingsText(options);
     module_stop(0, nullptr);
     return played && writeHeardAudio(options.wav) ? 0 : 1;
 }

@@ -159,6 +159,7 @@ void DialogGame::runFrame() {
     if (messageOpen_ && !waitingForConfirm_) typeText();
     paintFrame();
     paths_.presentFrame(frame_);
+    if (onFramePresented) onFramePresented(trace_.tick(), FrameBuffers[frame_ % 2]);
 }
 
 void DialogGame::typeText() {

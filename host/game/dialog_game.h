@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "game_module.h"
@@ -39,6 +40,8 @@ public:
     // One frame: time moves on by a tick, the game counts it, reads the controller, acts on
     // Circle at a page end, types text and presents the frame.
     void runFrame();
+    // Called at the end of every frame with the tick and the frame buffer the game presented.
+    std::function<void(uint32_t tick, uint32_t frameBuffer)> onFramePresented;
 
     bool messageOpen() const { return messageOpen_; }
     bool atPageEnd() const { return messageOpen_ && waitingForConfirm_; }

@@ -43,14 +43,19 @@ std::filesystem::path snapshotName(uint32_t tick) {
 
 FrameSnapshots::FrameSnapshots(SnapshotPlan plan) : plan_(std::move(plan)) {}
 
-std::vector<std::filesystem::path> FrameSnapshots::afterFrame(uint32_t tick, uint32_t shownFrameBuffer) {
+FrameOutcome FrameSnapshots::afterFrame(uint32_t tick, uint32_t presentedFrameBuffer) {
     std::string strip = stripOnScreen();
-    const bool stripChanged = strip != shownStrip_;
+    FrameOutcome outcome;
+    outcome.stripChanged = strip != shownStrip_;
+    outcome.stripShown = !strip.empty();
+    outcome.stripWidth = outcome.stripShown ? parlando::infoOverlay.width.get() : 0;
     shownStrip_ = std::move(strip);
-    if (plan_.folder.empty() || !(plan_.ticks.count(tick) != 0 || (plan_.onStripChange && stripChanged))) return {};
-    const std::filesystem::path path = plan_.folder / snapshotName(tick);
-    if (!saveFrameBufferPng(shownFrameBuffer, path)) throw std::runtime_error("cannot write " + path.string());
-    return {path};
+    if (plan_.folder.empty() || !(plan_.ticks.count(tick) != 0 || (plan_.onStripChange && outcome.stripChanged)))
+        return outcome;
+    outcome.saved = plan_.folder / snapshotName(tick);
+    if (!saveFrameBufferPng(presentedFrameBuffer, outcome.saved))
+        throw std::runtime_error("cannot write " + outcome.saved.string());
+    return outcome;
 }
 
 }  // namespace host

@@ -16,14 +16,21 @@ struct SnapshotPlan {
     bool onStripChange = false;
 };
 
+struct FrameOutcome {
+    bool stripChanged = false;  // a new strip appeared, or the strip went away
+    bool stripShown = false;
+    uint32_t stripWidth = 0;
+    std::filesystem::path saved;  // empty: no snapshot of this frame
+};
+
 class FrameSnapshots {
 public:
     explicit FrameSnapshots(SnapshotPlan plan);
 
-    // After every frame, once the frame hook has run: saves the frame buffer shown on the screen
-    // as "frame-<tick>.png" when the plan asks for it. Returns the files written; throws
-    // std::runtime_error when one cannot be written.
-    std::vector<std::filesystem::path> afterFrame(uint32_t tick, uint32_t shownFrameBuffer);
+    // After every frame, once the frame hook has run: tells what the strip did and saves the
+    // frame buffer the game presented as "frame-<tick>.png" when the plan asks for it. Throws
+    // std::runtime_error when the picture cannot be written.
+    FrameOutcome afterFrame(uint32_t tick, uint32_t presentedFrameBuffer);
 
 private:
     SnapshotPlan plan_;

@@ -1,6 +1,7 @@
-// Site 5: every controller read of the game; presses Circle for the player once a page may
-// advance automatically.
+// Site 5: every controller read of the game; runs the button combinations, then presses Circle
+// for the player once a page may advance automatically.
 #include "core/settings.h"
+#include "game/controls.h"
 #include "game/dialog_state.h"
 #include "game/hooks.h"
 #include "game/supported_games.h"
@@ -30,6 +31,7 @@ void autoAdvance(sys::GuestAddress buttonWord) {
 void controllerHook(HookRegisters& registers) {
     const sys::GuestAddress record = registers.gpr[Sp];
     const sys::GuestAddress buttonWord = record + ButtonWordOffset;
+    runButtonCombinations(buttonWord);
     autoAdvance(buttonWord);
     registers.gpr[A0] = sys::loadWord(buttonWord);
     registers.gpr[A2] = registers.gpr[A0];

@@ -1,6 +1,5 @@
 // Frame buffers saved as PNG: the picture read back, and when a run saves one.
-#include <png.h>
-
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
@@ -17,24 +16,6 @@ using namespace overlaytest;
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Picture {
-    uint32_t width = 0, height = 0;
-    std::vector<uint8_t> rgb;
-};
-
-Picture readPng(const fs::path& path) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    Picture picture;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return picture;
-    image.format = PNG_FORMAT_RGB;
-    picture.rgb.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr)) return picture;
-    picture.width = image.width;
-    picture.height = image.height;
-    return picture;
-}
 
 // A 5-bit level spread over 0-255: black stays 0, full stays 255, steps within one of exact.
 bool showsLevel(uint8_t shown, uint32_t level5) {
@@ -75,30 +56,43 @@ TEST_F(Snapshots, PictureIsTheVisibleScreenInRgb) {
 
 TEST_F(Snapshots, SavedWhenTheStripChangesAndAtChosenTicks) {
     host::FrameSnapshots snapshots({folder_.path(), {13}, true});
-    const auto frame = [&](uint32_t tick, bool hookDraws) {
-        setTick(tick);
-        if (hookDraws && infoOverlay.visible.get() != 0) drawOverlay();
-        return snapshots.afterFrame(tick, FrameBuffers[0]).size();
+    struct Frame {
+        uint32_t tick;
+        bool hookDraws;
+        const char* newMessage;
+        bool changed, shown, saved;
     };
-    EXPECT_EQ(frame(9, true), 0u) << "too early to draw";
-    EXPECT_EQ(frame(10, true), 1u) << "the strip appears";
-    EXPECT_EQ(frame(11, true), 0u);
-    showOverlayText(120, "Volume: 8");
-    EXPECT_EQ(frame(12, true), 1u) << "a new message";
-    EXPECT_EQ(frame(13, true), 1u) << "a chosen tick";
-    EXPECT_EQ(frame(14, false), 1u) << "the strip is gone";
-    EXPECT_EQ(frame(15, false), 0u);
+    const Frame frames[] = {
+        {9, true, nullptr, false, false, false},        // too early to draw
+        {10, true, nullptr, true, true, true},          // the strip appears
+        {11, true, nullptr, false, true, false},
+        {12, true, "Volume: 8", true, true, true},      // a new message
+        {13, true, nullptr, false, true, true},         // a chosen tick
+        {14, true, "Volume: 8", false, true, false},    // the same picture again
+        {15, false, nullptr, true, false, true},        // the strip is gone
+        {16, false, nullptr, false, false, false},
+    };
+    for (const Frame& f : frames) {
+        setTick(f.tick);
+        if (f.newMessage != nullptr) showOverlayText(120, f.newMessage);
+        if (f.hookDraws && infoOverlay.visible.get() != 0) drawOverlay();
+        const host::FrameOutcome outcome = snapshots.afterFrame(f.tick, FrameBuffers[f.tick % 2]);
+        EXPECT_EQ(outcome.stripChanged, f.changed) << f.tick;
+        EXPECT_EQ(outcome.stripShown, f.shown) << f.tick;
+        EXPECT_EQ(outcome.stripWidth, f.shown ? infoOverlay.width.get() : 0u) << f.tick;
+        EXPECT_EQ(!outcome.saved.empty(), f.saved) << f.tick;
+    }
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder_.path())) names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"frame-000010.png", "frame-000012.png", "frame-000013.png",
-                                               "frame-000014.png"}));
-    // The saved picture holds the strip: its top-left pixel is the first glyph's.
+                                               "frame-000015.png"}));
+    // The saved picture holds the strip: a pixel of the first glyph.
     const Picture picture = readPng(folder_.path() / "frame-000012.png");
     ASSERT_EQ(picture.width, 480u);
-    const uint16_t corner = expectedStrip("Volume: 8").at(7, 2);
-    ASSERT_NE(corner & 31, 0) << "a pixel of the glyph, not of the background";
-    EXPECT_TRUE(showsLevel(picture.rgb[(7 * 480 + 2) * 3], corner & 31));
+    const uint16_t inked = expectedStrip("Volume: 8").at(7, 2);
+    ASSERT_NE(inked & 31, 0) << "a pixel of the glyph, not of the background";
+    EXPECT_TRUE(showsLevel(picture.rgb[(7 * 480 + 2) * 3], inked & 31));
 }
 
 TEST_F(Snapshots, AFailedWriteLeavesNoFile) {

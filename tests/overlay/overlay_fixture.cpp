@@ -1,5 +1,7 @@
 #include "overlay_fixture.h"
 
+#include <png.h>
+
 #include "core/settings.h"
 #include "game/dialog_state.h"
 #include "game/info_overlay.h"
@@ -53,6 +55,19 @@ std::vector<uint16_t> paintFrameBuffers() {
         }
     }
     return readFrameBuffers();
+}
+
+Picture readPng(const std::string& path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    Picture picture;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return picture;
+    image.format = PNG_FORMAT_RGB;
+    picture.rgb.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr)) return {};
+    picture.width = image.width;
+    picture.height = image.height;
+    return picture;
 }
 
 void OverlayTest::startOverlay(int32_t ppsspp) {

@@ -31,6 +31,14 @@ std::vector<uint16_t> readFrameBuffers();
 // Fills both buffers with a pattern that differs from pixel to pixel and between the buffers.
 std::vector<uint16_t> paintFrameBuffers();
 
+// A PNG file read back as 8-bit RGB; width 0 when it cannot be read.
+struct Picture {
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+    const uint8_t* at(uint32_t x, uint32_t y) const { return &rgb[(size_t(y) * width + x) * 3]; }
+};
+Picture readPng(const std::string& path);
+
 // Firmware reset, overlay released and set up again with the given PPSSPP setting, tick counter
 // known and at 0.
 class OverlayTest : public testing::Test {
