@@ -18,6 +18,7 @@
 #include "frame_snapshots.h"
 #include "game_module.h"
 #include "playback/voice_pack.h"
+#include "disc_scenarios.h"
 #include "scenario.h"
 #include "stand_in.h"
 #include "sys/firmware.h"
@@ -35,6 +36,10 @@ constexpr const char* Usage =
     "  --disc PATH       host folder or ISO 9660 image served as disc0:/ (read-only)\n"
     "  --base ADDR       load address of the game's main module (default 0x08804000)\n"
     "  --scenario FILE   play this scenario script in the game (format: docs/scenario-format.md)\n"
+    "  --disc-scenario NAME\n"
+    "                    play the scenario NAME.bin that the game loads from its disc image: the\n"
+    "                    copy in an unmarked mc1 entry, else the one its file list record points at\n"
+    "                    (docs/game-stand-in.md)\n"
     "  --trace FILE      write what happened as JSON lines: hook calls, voice requests, clips opened\n"
     "                    or failed with their deadline, automatic presses, sounds with their volume,\n"
     "                    the game's own voice\n"
@@ -49,6 +54,7 @@ struct Options {
     fs::path disc;
     uint32_t gameBase = 0x08804000;
     fs::path scenario;
+    std::string discScenario;
     fs::path trace;
     fs::path wav;
     host::SnapshotPlan frames{{}, {}, true};
@@ -85,6 +91,8 @@ bool parseOptions(int argc, char** argv, Options& options) {
             if (used != value.size()) return false;
         } else if (option == "--scenario") {
             options.scenario = value;
+        } else if (option == "--disc-scenario") {
+            options.discScenario = value;
         } else if (option == "--trace") {
             options.trace = value;
         } else if (option == "--wav") {
@@ -101,6 +109,7 @@ bool parseOptions(int argc, char** argv, Options& options) {
         }
     }
     if (!options.frames.ticks.empty() && options.frames.folder.empty()) return false;
+    if (!options.scenario.empty() && !options.discScenario.empty()) return false;
     return !options.memoryStick.empty() && !options.disc.empty();
 }
 
@@ -147,6 +156,15 @@ void reportStartUp(const Options& options) {
     std::cout << "settings written to " << settingsFile(options).string() << ":\n" << settingsText(options);
 }
 
+std::optional<game::Scenario> parseScenario(const std::string& source, const std::string& name) {
+    try {
+        return game::parseScenario(source, name);
+    } catch (const game::ScenarioError& error) {
+        std::cout << "parlando-host: " << error.what() << "\n";
+        return std::nullopt;
+    }
+}
+
 std::optional<game::Scenario> readScenario(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
     if (!file) {
@@ -155,12 +173,19 @@ std::optional<game::Scenario> readScenario(const fs::path& path) {
     }
     std::stringstream source;
     source << file.rdbuf();
-    try {
-        return game::parseScenario(source.str(), path.filename().string());
-    } catch (const game::ScenarioError& error) {
-        std::cout << "parlando-host: " << error.what() << "\n";
+    return parseScenario(source.str(), path.filename().string());
+}
+
+// The scenario the game itself would load from disc0:/, with where it came from.
+std::optional<game::Scenario> loadDiscScenario(const std::string& name, std::string& origin) {
+    const std::optional<game::DiscScenario> loaded = game::loadScenarioFromDisc(name);
+    if (!loaded) {
+        std::cout << "parlando-host: the disc's file list holds no scenario " << name << ".bin\n";
         return std::nullopt;
     }
+    origin = loaded->origin;
+    std::cout << "scenario " << name << ".bin from the disc: " << origin << "\n";
+    return parseScenario(loaded->source, name + ".bin");
 }
 
 // The trace goes to a temporary file first, so that a failed run leaves none behind.
@@ -180,8 +205,8 @@ void watchTheScreen(game::DialogGame& dialogGame, game::Trace& trace, host::Fram
     };
 }
 
-bool playInGame(const game::GameModule& module, const game::Scenario& scenario, const fs::path& tracePath,
-                const host::SnapshotPlan& frames) {
+bool playInGame(const game::GameModule& module, const game::Scenario& scenario, const std::string& origin,
+                const fs::path& tracePath, const host::SnapshotPlan& frames) {
     const fs::path partial = tracePath.empty() ? fs::path() : fs::path(tracePath.string() + ".part");
     std::ofstream traceFile;
     if (!partial.empty()) {
@@ -196,6 +221,7 @@ bool playInGame(const game::GameModule& module, const game::Scenario& scenario, 
     host::FrameSnapshots snapshots(frames);
     uint32_t framesSaved = 0;
     watchTheScreen(dialogGame, trace, snapshots, framesSaved);
+    if (!origin.empty()) trace.write("scenario", {{"name", scenario.name}, {"origin", origin}});
     try {
         if (!frames.folder.empty()) fs::create_directories(frames.folder);
         game::playScenario(scenario, dialogGame);
@@ -248,6 +274,8 @@ int main(int argc, char** argv) {
         std::cout << "parlando-host: cannot serve " << options.disc.string() << " as disc0:/\n";
         return 1;
     }
+    std::string origin;
+    if (!options.discScenario.empty() && !(scenario = loadDiscScenario(options.discScenario, origin))) return 1;
     const std::optional<game::Title> title = titleOnDisc();
     if (scenario && !title) {
         std::cout << "parlando-host: the disc holds neither zero nor ao, so there is no game to play the scenario in\n";
@@ -262,7 +290,7 @@ int main(int argc, char** argv) {
     module_start(sizeof uid, &uid);
     reportStartUp(options);
     const std::string settingsAtStart = settingsText(options);
-    const bool played = !scenario || playInGame(module, *scenario, options.trace, options.frames);
+    const bool played = !scenario || playInGame(module, *scenario, origin, options.trace, options.frames);
     if (settingsText(options) != settingsAtStart)
         std::cout << "settings changed in the game:\n" << settingsText(options);
     module_stop(0, nullptr);

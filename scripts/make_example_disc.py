@@ -82,7 +82,9 @@ def main(disc_id, scenario_dir, image):
         if os.path.exists(image):
             os.remove(image)
         subprocess.run(["xorriso", "-outdev", image, "-rockridge", "off", "-joliet", "off", "-padding", "0",
-                        "-compliance", "lowercase:omit_version", "-map", tree, "/", "-commit"],
+                        "-compliance", "lowercase:omit_version", "-map", tree, "/",
+                        # The disc ID comes first, so that every sector behind the listed files is free.
+                        "-find", "/UMD_DATA.BIN", "-exec", "sort_weight", "100", "--", "-commit"],
                        check=True, capture_output=True)
     where = extents(image)
     prefix = "/psp_game/usrdir/"
