@@ -60,7 +60,7 @@ install_mipsel_root() {
   mkdir -p "$state/lists/partial" "$state/archives/partial" "$sysroot"
   touch "$state/status"
   local apt=(apt-get -q -o APT::Architecture=mipsel -o APT::Architectures::=mipsel
-    -o Dir::State::Lists="$state/lists" -o Dir::State::status="$state/status"
+    -o Dir::State="$state" -o Dir::State::status="$state/status"
     -o Dir::Cache="$state" -o Dir::Cache::archives="$state/archives")
   "${apt[@]}" update
   "${apt[@]}" install -y --download-only --no-install-recommends "${mipsel_packages[@]}"

@@ -13,10 +13,10 @@
    a0, through a1, an argument register the routine does not take.
 
    The assembler may not use at behind our back (noat, nomacro). k0 and k1 are the kernel's:
-   stored into the record like the others, never reloaded. The
-   callee's 16-byte argument area below the record serves callers that need one and costs
-   nothing under the handheld's convention. Handlers are reached through t9, which position-
-   independent callees expect to hold their own address. */
+   stored into the record like the others, never reloaded. Handlers are called through t9
+   (position-independent code expects its own address there) with the record's address in a0
+   as their only argument and a 16-byte argument area below the record (o32 callees may use
+   it), so the entries serve the handheld's EABI and the emulated build's o32 alike. */
 
     .set noreorder
     .set noat
