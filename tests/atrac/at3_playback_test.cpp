@@ -41,7 +41,7 @@ TEST_F(At3Playback, APackOfClipsPlaysEachWhole) {
     std::vector<std::pair<uint32_t, std::string>> clips;
     uint32_t id = 10;
     for (const Fixture& clip : fixtures()) clips.emplace_back(++id, clipBytes(clip));
-    writeStickFile(PackPath, engine_rig::voicePackBytes("at3", clips));
+    writeStickFile(PackPath, engine_rig::packBytes("at3", clips));
     ASSERT_TRUE(parlando::openVoicePack(&parlando::voicePack, (std::string("ms0:/") + PackPath).c_str()));
     ASSERT_TRUE(parlando::startPlayback());
     runTicks(3);

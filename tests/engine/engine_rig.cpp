@@ -9,7 +9,6 @@
 #include "game/dialog_state.h"
 #include "playback/decoder_table.h"
 #include "playback/voice_pack.h"
-#include "playback/voice_pack_format.h"
 #include "sys/guest_memory.h"
 
 namespace engine_rig {
@@ -18,21 +17,6 @@ namespace {
 constexpr uint32_t GameStructure = 0x09F00000;
 constexpr uint32_t TickCounterOffset = 12504;
 constexpr const char* PackPath = "PSP/parlando/zero/voice.pak";
-
-void putU16(std::string& bytes, uint16_t value) {
-    bytes.push_back(char(value & 0xFF));
-    bytes.push_back(char(value >> 8));
-}
-
-void putU32(std::string& bytes, uint32_t value) {
-    putU16(bytes, uint16_t(value & 0xFFFF));
-    putU16(bytes, uint16_t(value >> 16));
-}
-
-template <typename Record>
-void putRecord(std::string& bytes, const Record& record) {
-    bytes.append(reinterpret_cast<const char*>(&record), sizeof record);
-}
 
 }  // namespace
 
@@ -45,37 +29,6 @@ std::vector<int16_t> stereoFrames(int32_t frames, int seed) {
     return samples;
 }
 
-std::string wavClip(uint16_t channels, uint32_t rate, const std::vector<int16_t>& samples) {
-    const auto dataBytes = uint32_t(samples.size() * 2);
-    std::string clip = "RIFF";
-    putU32(clip, 36 + dataBytes);
-    clip += "WAVEfmt ";
-    putU32(clip, 16);
-    putU16(clip, 1);
-    putU16(clip, channels);
-    putU32(clip, rate);
-    putU32(clip, rate * 2 * channels);
-    putU16(clip, uint16_t(2 * channels));
-    putU16(clip, 16);
-    clip += "data";
-    putU32(clip, dataBytes);
-    for (int16_t sample : samples) putU16(clip, uint16_t(sample));
-    return clip;
-}
-
-std::string voicePackBytes(const char* tag, const std::vector<std::pair<uint32_t, std::string>>& clips) {
-    parlando::VoicePackHeader header{uint32_t(clips.size()), {}};
-    std::memcpy(header.formatTag, tag, std::min(sizeof header.formatTag, std::strlen(tag) + 1));
-    std::string pack;
-    putRecord(pack, header);
-    uint32_t offset = parlando::voicePackClipStart(header.entryCount);
-    for (const auto& [id, clip] : clips) {
-        putRecord(pack, parlando::VoicePackEntry{id, offset, uint32_t(clip.size())});
-        offset += uint32_t(clip.size());
-    }
-    for (const auto& clip : clips) pack += clip.second;
-    return pack;
-}
 
 int16_t playedSample(int16_t sample, int32_t percent) {
     const int64_t volume = percent * 32768 / 100;
@@ -129,7 +82,7 @@ void EngineRig::writeStickFile(const std::string& path, const std::string& bytes
 }
 
 void EngineRig::usePack(const std::vector<std::pair<uint32_t, std::string>>& clips) {
-    writeStickFile(PackPath, voicePackBytes("wav", clips));
+    writeStickFile(PackPath, packBytes("wav", clips));
     ASSERT_TRUE(parlando::openVoicePack(&parlando::voicePack, (std::string("ms0:/") + PackPath).c_str()));
 }
 

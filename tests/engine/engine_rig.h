@@ -13,6 +13,7 @@
 
 #include "playback/playback_engine.h"
 #include "stand_in.h"
+#include "test_media.h"
 
 namespace engine_rig {
 
@@ -23,10 +24,8 @@ inline constexpr int32_t HalfFrames = 24000;
 
 // Interleaved stereo frames whose samples differ from frame to frame and between the sides.
 std::vector<int16_t> stereoFrames(int32_t frames, int seed = 1);
-// A canonical 44-byte-header PCM WAVE clip of 16-bit samples.
-std::string wavClip(uint16_t channels, uint32_t rate, const std::vector<int16_t>& samples);
-// A voice pack laid out as the plug-in reads it, clips back to back behind the index.
-std::string voicePackBytes(const char* tag, const std::vector<std::pair<uint32_t, std::string>>& clips);
+using testing_media::packBytes;
+using testing_media::wavClip;
 
 // What the hardware plays of a sample at a volume percentage.
 int16_t playedSample(int16_t sample, int32_t percent);
