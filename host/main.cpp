@@ -18,6 +18,7 @@
 #include "frame_snapshots.h"
 #include "game_module.h"
 #include "playback/voice_pack.h"
+#include "clock.h"
 #include "disc_scenarios.h"
 #include "scenario.h"
 #include "stand_in.h"
@@ -47,6 +48,8 @@ constexpr const char* Usage =
     "  --frames DIR      save the screen (the frame buffer the game presented) as DIR/frame-<tick>.png\n"
     "                    whenever the on-screen strip changes: a new message, or the strip gone\n"
     "  --frame-at TICK   save the screen at this tick as well (repeatable; needs --frames)\n"
+    "  --wall-clock      let the game's time pass as fast as real time, for a person listening\n"
+    "                    (by default time is virtual: the run is as fast as the machine allows)\n"
     "  --help            this text\n";
 
 struct Options {
@@ -55,6 +58,7 @@ struct Options {
     uint32_t gameBase = 0x08804000;
     fs::path scenario;
     std::string discScenario;
+    bool wallClock = false;
     fs::path trace;
     fs::path wav;
     host::SnapshotPlan frames{{}, {}, true};
@@ -66,6 +70,10 @@ bool parseOptions(int argc, char** argv, Options& options) {
         if (option == "--help") {
             std::cout << Usage;
             std::exit(0);
+        }
+        if (option == "--wall-clock") {
+            options.wallClock = true;
+            continue;
         }
         if (i + 1 >= argc) return false;
         const std::string value = argv[++i];
@@ -269,6 +277,7 @@ int main(int argc, char** argv) {
     std::optional<game::Scenario> scenario;
     if (!options.scenario.empty() && !(scenario = readScenario(options.scenario))) return 1;
     standin::resetFirmware();
+    if (options.wallClock) standin::setClockMode(standin::ClockMode::WallClock);
     standin::mountFolder("ms0", options.memoryStick.string(), false);
     if (!standin::mountDisc("disc0", options.disc.string())) {
         std::cout << "parlando-host: cannot serve " << options.disc.string() << " as disc0:/\n";
