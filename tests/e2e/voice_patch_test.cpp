@@ -63,7 +63,7 @@ std::vector<int16_t> wavSamples(const std::string& wav) {
     std::memcpy(&bytes, wav.data() + data + 4, 4);
     bytes = std::min<uint32_t>(bytes, uint32_t(wav.size() - data - 8));
     std::vector<int16_t> samples(bytes / 2);
-    std::memcpy(samples.data(), wav.data() + data + 8, samples.size() * 2);
+    if (!samples.empty()) std::memcpy(samples.data(), wav.data() + data + 8, samples.size() * 2);
     return samples;
 }
 
