@@ -1,6 +1,7 @@
 #!/bin/sh
 # Runs ogg_bench on the test clips and on spoken clips as voice packs hold them: speech from
-# espeak-ng, mono and stereo, 22050, 44100 and 48000 Hz, oggenc quality 0, 3 and 6.
+# espeak-ng, mono and stereo, 22050, 44100 and 48000 Hz, oggenc quality -1, 0, 3 and 6 (at -1 the
+# encoder takes long blocks of 4096 samples above 22050 Hz, the largest the decoder accepts).
 #
 #   bench_ogg.sh [ogg_bench]      (default: build/bin/ogg_bench of this checkout)
 set -eu
@@ -18,7 +19,7 @@ clips=""
 for rate in 22050 44100 48000; do
     for channels in 1 2; do
         sox "$scratch/speech.wav" -r $rate -c $channels "$scratch/speech-$channels-$rate.wav"
-        for quality in 0 3 6; do
+        for quality in -1 0 3 6; do
             clip="$scratch/speech_${channels}ch_${rate}_q$quality.ogg"
             oggenc -Q -q $quality -s 1 -o "$clip" "$scratch/speech-$channels-$rate.wav"
             clips="$clips $clip"

@@ -5,6 +5,7 @@
 #include "playback/ogg_stream_io.h"
 #include "playback/pack_stream.h"
 #include "playback/pcm_frames.h"
+#include "playback/vorbis_first_page.h"
 #include "sys/firmware.h"
 
 namespace parlando {
@@ -36,6 +37,16 @@ int32_t totalFrames(OggVorbis_File* stream) {
     return total < 0 ? -1 : int32_t(uint32_t(uint64_t(total)));
 }
 
+// Tremor does not survive running out of heap while it opens or decodes a stream, so a stream
+// too large for the heap must be refused before Tremor allocates for it. The first page is read
+// through the clip's own callbacks and the clip is put back at its start for Tremor.
+bool firstPageFits(void* dataSource, const ov_callbacks& callbacks) {
+    uint8_t page[VorbisFirstPageBytes];
+    const size_t got = callbacks.read_func(page, 1, sizeof page, dataSource);
+    if (callbacks.seek_func(dataSource, 0, sys::SeekSet) != 0) return false;
+    return isPlayableVorbisFirstPage(page, uint32_t(got));
+}
+
 int oggOpen(const void* source, int fromPack) {
     void* dataSource;
     const ov_callbacks* callbacks;
@@ -50,7 +61,8 @@ int oggOpen(const void* source, int fromPack) {
         dataSource = &ogg.looseFile;
         callbacks = &looseFileCallbacks;
     }
-    if (ov_open_callbacks(dataSource, &ogg.stream, nullptr, 0, *callbacks) != 0) {
+    if (!firstPageFits(dataSource, *callbacks) ||
+        ov_open_callbacks(dataSource, &ogg.stream, nullptr, 0, *callbacks) != 0) {
         if (!fromPack) fileClose(ogg.looseFile);
         return 0;
     }

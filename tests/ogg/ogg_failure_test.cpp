@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "ogg_test_media.h"
 #include "playback/decoder_table.h"
 #include "stand_in.h"
@@ -17,11 +19,29 @@ protected:
     void SetUp() override { initOggDecoder(&decoder); }
     void TearDown() override { tremor_heap::limitless(); }
 
-    std::string looseClip(const std::string& name) { return stick.put("zero/ogg/" + name + ".ogg", clipBytes(name)); }
+    std::string looseClip(const std::string& name) { return looseWith(clipBytes(name)); }
+    std::string looseWith(const std::string& bytes) { return stick.put("zero/ogg/v1.ogg", bytes); }
     // The clip as the second of three in a pack; the pack file is open and at the clip.
-    ClipSource packClip(const std::string& name) {
-        const PackLayout layout = buildPack("ogg", {clipBytes("mono_22050"), clipBytes(name), clipBytes("mono_22050")});
+    ClipSource packClip(const std::string& name) { return packWith(clipBytes(name)); }
+    ClipSource packWith(const std::string& bytes) {
+        const PackLayout layout = buildPack("ogg", {clipBytes("mono_22050"), bytes, clipBytes("mono_22050")});
         return openPackClip(stick.put("zero/voice.pak", layout.bytes), layout.entries[1]);
+    }
+    // Refused from a loose file and from the pack before Tremor allocated anything; the loose
+    // file closed, the pack file open.
+    void expectRefusedUntouched(const std::string& bytes) {
+        ASSERT_EQ(tremor_heap::liveBytes(), 0u);
+        tremor_heap::resetPeak();
+        const std::string path = looseWith(bytes);
+        EXPECT_EQ(decoder.open(path.c_str(), 0), 0);
+        decoder.close();
+        EXPECT_EQ(standin::openFileCount(), 0);
+        const ClipSource source = packWith(bytes);
+        EXPECT_EQ(decoder.open(&source, 1), 0);
+        decoder.close();
+        EXPECT_EQ(standin::openFileCount(), 1);
+        EXPECT_EQ(tremor_heap::peakBytes(), 0u);
+        fileClose(source.file);
     }
     static std::string clipBytes(const std::string& name) {
         return name == "empty" ? std::string() : fileBytes(fixture(name));
@@ -46,20 +66,89 @@ TEST_F(OggFailure, CloseRightAfterInitAndTwiceAfterAClipDoesNothing) {
     EXPECT_EQ(frames, std::vector<int16_t>(2 * 1000));
 }
 
-TEST_F(OggFailure, ThreeChannelStreamIsRefusedAndItsLooseFileClosed) {
-    const std::string path = looseClip("three_channels");
-    EXPECT_EQ(decoder.open(path.c_str(), 0), 0);
-    EXPECT_EQ(standin::openFileCount(), 0);
-    EXPECT_EQ(tremor_heap::liveBytes(), 0u);
-    decoder.close();
+TEST_F(OggFailure, ThreeChannelStreamIsRefusedBeforeTremorAllocates) {
+    expectRefusedUntouched(clipBytes("three_channels"));
+}
 
-    const ClipSource source = packClip("three_channels");
-    EXPECT_EQ(decoder.open(&source, 1), 0);
-    EXPECT_EQ(standin::openFileCount(), 1) << "the pack file stays open";
+// The first page of an ordinary stereo clip (48000 Hz, blocks of 256 and 2048 samples), changed
+// at one place and given a matching checksum: each change is refused before Tremor sees it.
+struct PageChange {
+    const char* name;
+    size_t offset;
+    const char* bytes;
+};
+
+class RefusedFirstPage : public OggFailure, public testing::WithParamInterface<PageChange> {};
+
+std::string changedFirstPage(const PageChange& change) {
+    const std::string clip = fileBytes(fixture("stereo_48000"));
+    EXPECT_EQ(withFirstPageChecksum(clip), clip) << "the test's checksum differs from the clip's";
+    std::string changed = clip;
+    changed.replace(change.offset, std::strlen(change.bytes), change.bytes);
+    return withFirstPageChecksum(changed);
+}
+
+TEST_P(RefusedFirstPage, IsRefusedBeforeTremorAllocates) { expectRefusedUntouched(changedFirstPage(GetParam())); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, RefusedFirstPage,
+    testing::Values(PageChange{"ThreeChannels", 39, "\x03"}, PageChange{"ManyChannels", 39, "\xFF"},
+                    PageChange{"LongBlocksOf8192", 56, "\xD8"}, PageChange{"ShortBlockAboveLong", 56, "\x8B"},
+                    PageChange{"ShortBlocksBelow64", 56, "\xB5"}, PageChange{"VorbisVersion1", 35, "\x01"},
+                    PageChange{"CommentHeaderFirst", 28, "\x03"}, PageChange{"OtherCodecName", 29, "theora"},
+                    PageChange{"NotBeginningTheStream", 5, "\x04"}, PageChange{"OggVersion1", 4, "\x01"},
+                    PageChange{"NotOgg", 0, "RIFF"}, PageChange{"TwoSegments", 26, "\x02"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(OggFailure, NoChannelsAndCutFirstPageAreRefused) {
+    const std::string clip = fileBytes(fixture("stereo_48000"));
+    std::string noChannels = clip;
+    noChannels[39] = '\0';
+    expectRefusedUntouched(withFirstPageChecksum(noChannels));
+    expectRefusedUntouched(clip.substr(0, 57));
+}
+
+// Blocks of 8192 samples are valid Vorbis, which libvorbis decodes; only the heap's bound
+// refuses them. Blocks of 4096, which libvorbis's encoder makes at its lowest quality, play
+// (stereo_44100_long).
+TEST_F(OggFailure, LongBlocksOf8192AreValidVorbisYetRefused) {
+    const std::string clip = changedFirstPage({"LongBlocksOf8192", 56, "\xD8"});
+    stick.put("large_blocks.ogg", clip);
+    EXPECT_FALSE(referenceFrames(stick.root() / "large_blocks.ogg", 2).empty());
+    expectRefusedUntouched(clip);
+}
+
+// Tremor skips a page whose checksum fails and takes the next one that begins a stream, so a
+// clip must not pass on a broken page that hides another stream behind it.
+TEST_F(OggFailure, BrokenFirstPageBeforeAHiddenStreamIsRefused) {
+    std::string broken = fileBytes(fixture("stereo_48000")).substr(0, 58);
+    broken[22] = char(broken[22] ^ 0x5A);
+    expectRefusedUntouched(broken + changedFirstPage({"LongBlocksOf8192", 56, "\xD8"}));
+    expectRefusedUntouched(broken + clipBytes("three_channels"));
+}
+
+// The most an ordinary clip was measured to take is 188 KiB (stereo, long blocks of 4096
+// samples); with a little more than that, every ordinary clip opens and plays to its end.
+constexpr size_t OrdinaryClipHeap = 200 * 1024;
+
+class HeapOfAnOrdinaryClip : public OggFailure, public testing::WithParamInterface<const char*> {};
+
+TEST_P(HeapOfAnOrdinaryClip, IsEnoughToPlayItWhole) {
+    tremor_heap::limitTo(OrdinaryClipHeap);
+    const ClipSource source = packClip(GetParam());
+    ASSERT_EQ(decoder.open(&source, 1), 1);
+    const Decoded decoded = decodeToEnd(decoder, EngineFill);
     decoder.close();
-    EXPECT_EQ(standin::openFileCount(), 1);
+    EXPECT_EQ(int64_t(decoded.frames.size() / 2), decoder.totalFrames);
+    const std::vector<int16_t> reference = referenceFrames(fixture(GetParam()), decoder.channels);
+    ASSERT_EQ(decoded.frames.size(), reference.size());
+    EXPECT_LE(largestDifference(reference, decoded.frames), ReferenceTolerance);
     EXPECT_EQ(tremor_heap::liveBytes(), 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, HeapOfAnOrdinaryClip,
+                         testing::Values("mono_22050", "mono_48000", "stereo_22050", "stereo_48000",
+                                         "stereo_44100_long"));
 
 class BrokenClip : public OggFailure, public testing::WithParamInterface<const char*> {};
 

@@ -50,6 +50,19 @@ int largestDifference(const std::vector<int16_t>& a, const std::vector<int16_t>&
     return largest;
 }
 
+std::string withFirstPageChecksum(std::string clip) {
+    constexpr size_t PageBytes = 58, ChecksumAt = 22;
+    if (clip.size() < PageBytes) throw std::invalid_argument("no whole first page");
+    clip.replace(ChecksumAt, 4, 4, '\0');
+    uint32_t crc = 0;
+    for (size_t i = 0; i < PageBytes; ++i) {
+        crc ^= uint32_t(uint8_t(clip[i])) << 24;
+        for (int bit = 0; bit < 8; ++bit) crc = crc & 0x80000000u ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+    }
+    for (size_t i = 0; i < 4; ++i) clip[ChecksumAt + i] = char(crc >> (8 * i));
+    return clip;
+}
+
 Decoded decodeToEnd(parlando::ClipDecoder& decoder, int32_t fill, int maxCalls) {
     Decoded decoded;
     std::vector<int16_t> buffer(size_t(fill) * 2);

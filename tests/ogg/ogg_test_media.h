@@ -25,6 +25,10 @@ int largestDifference(const std::vector<int16_t>& a, const std::vector<int16_t>&
 // libvorbis's decode of a mono or stereo clip as the engine's frames: a mono sample doubled.
 std::vector<int16_t> referenceFrames(const fs::path& clip, uint16_t channels);
 
+// The clip with its first page's checksum computed again, after a change to that page's bytes
+// (a page of one 30-byte packet: 58 bytes).
+std::string withFirstPageChecksum(std::string clip);
+
 inline constexpr int32_t EngineFill = 24000;  // frames in one half of the engine's ring
 
 struct Decoded {

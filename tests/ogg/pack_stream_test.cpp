@@ -127,15 +127,20 @@ TEST(PackStreamDecoding, EveryReadOfAWholeClipStaysInsideIt) {
     }
 }
 
-// Without a working seek the stream plays from the start but its length is unknown.
+// The first page is read and the clip put back at its start before Tremor opens it. When
+// that seek fails the clip is refused; when only the seeks after it fail, the stream plays
+// from the start but its length is unknown.
 TEST(PackStreamDecoding, UnseekableStreamPlaysWithUnknownLength) {
     Stick stick;
     const PackLayout layout = buildPack("ogg", {fileBytes(fixture("stereo_22050"))});
     const ClipSource source = openPackClip(stick.put("zero/voice.pak", layout.bytes), layout.entries[0]);
-    standin::failCall(standin::FaultCall::IoLseek, 0, 0);
-
     ClipDecoder decoder{};
     initOggDecoder(&decoder);
+    standin::failCall(standin::FaultCall::IoLseek, 0, 1);
+    EXPECT_EQ(decoder.open(&source, 1), 0);
+
+    ASSERT_EQ(fileSeek(source.file, source.offset, sys::SeekSet), 0);
+    standin::failCall(standin::FaultCall::IoLseek, 1, 0);
     ASSERT_EQ(decoder.open(&source, 1), 1);
     EXPECT_EQ(decoder.totalFrames, -1);
     const Decoded decoded = decodeToEnd(decoder, 24000);

@@ -1,0 +1,59 @@
+#include "playback/vorbis_first_page.h"
+
+#include <cstring>
+
+namespace parlando {
+namespace {
+
+constexpr uint32_t ChecksumAt = 22;
+constexpr uint32_t SegmentCountAt = 26;
+constexpr uint32_t PacketAt = 28;
+constexpr uint32_t IdPacketBytes = 30;
+constexpr uint8_t BeginsStream = 0x02;
+constexpr uint8_t ContinuesPacket = 0x01;
+constexpr uint8_t MaxChannels = 2;
+// Block sizes are powers of two; the Vorbis range is 2^6 to 2^13. Tremor keeps two buffers of
+// the long block size per channel: at 2^12 a stereo clip peaks near 190 KiB of the 256 KiB
+// heap, at 2^13 near 250 KiB, which leaves nothing for the allocator's own overhead.
+constexpr uint8_t MinBlockExponent = 6;
+constexpr uint8_t MaxBlockExponent = 12;
+
+uint32_t le32(const uint8_t* bytes) {
+    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+}
+
+// Ogg's page checksum: CRC-32, polynomial 0x04C11DB7, not reflected, initial value 0, taken
+// with the checksum field as zero bytes.
+uint32_t pageChecksum(const uint8_t* page, uint32_t count) {
+    uint32_t crc = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint8_t byte = i >= ChecksumAt && i < ChecksumAt + 4 ? 0 : page[i];
+        crc ^= uint32_t(byte) << 24;
+        for (int bit = 0; bit < 8; ++bit) crc = crc & 0x80000000u ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+    }
+    return crc;
+}
+
+bool isFirstPageOfOneIdPacket(const uint8_t* page) {
+    return std::memcmp(page, "OggS", 4) == 0 && page[4] == 0 &&
+           (page[5] & (BeginsStream | ContinuesPacket)) == BeginsStream && page[SegmentCountAt] == 1 &&
+           page[SegmentCountAt + 1] == IdPacketBytes;
+}
+
+bool isBoundedIdHeader(const uint8_t* packet) {
+    if (std::memcmp(packet, "\x01vorbis", 7) != 0 || le32(packet + 7) != 0) return false;
+    const uint8_t channels = packet[11];
+    const uint8_t shortExponent = uint8_t(packet[28] & 0x0F);
+    const uint8_t longExponent = uint8_t(packet[28] >> 4);
+    return channels >= 1 && channels <= MaxChannels && shortExponent >= MinBlockExponent &&
+           shortExponent <= longExponent && longExponent <= MaxBlockExponent;
+}
+
+}  // namespace
+
+bool isPlayableVorbisFirstPage(const uint8_t* page, uint32_t count) {
+    return count >= VorbisFirstPageBytes && isFirstPageOfOneIdPacket(page) &&
+           pageChecksum(page, VorbisFirstPageBytes) == le32(page + ChecksumAt) && isBoundedIdHeader(page + PacketAt);
+}
+
+}  // namespace parlando
