@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "playback/decoder_table.h"
+#include "playback/little_endian.h"
 #include "playback/pcm_frames.h"
 #include "sys/firmware.h"
 
@@ -41,8 +42,6 @@ At3State at3 = {0, 0, 0, 0, 0, NoAtracId, 0, 0, 0, 0, nullptr};
 alignas(64) uint8_t headerBuffer[HeaderBufferBytes];
 alignas(64) uint16_t decodeBuffer[DecodeBufferFrames * 2];
 
-uint16_t readU16(const uint8_t* bytes) { return uint16_t(bytes[0] | bytes[1] << 8); }
-uint32_t readU32(const uint8_t* bytes) { return uint32_t(readU16(bytes)) | uint32_t(readU16(bytes + 2)) << 16; }
 
 // The format fields are copied before the checks that follow them.
 bool formatAcceptable(const uint8_t* header, uint32_t fmtSize, ClipDecoder* record) {

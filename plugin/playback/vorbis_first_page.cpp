@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "playback/little_endian.h"
+
 namespace parlando {
 namespace {
 
@@ -17,10 +19,6 @@ constexpr uint8_t MaxChannels = 2;
 // heap, at 2^13 near 250 KiB, which leaves nothing for the allocator's own overhead.
 constexpr uint8_t MinBlockExponent = 6;
 constexpr uint8_t MaxBlockExponent = 12;
-
-uint32_t le32(const uint8_t* bytes) {
-    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
-}
 
 // Ogg's page checksum: CRC-32, polynomial 0x04C11DB7, not reflected, initial value 0, taken
 // with the checksum field as zero bytes.
@@ -41,7 +39,7 @@ bool isFirstPageOfOneIdPacket(const uint8_t* page) {
 }
 
 bool isBoundedIdHeader(const uint8_t* packet) {
-    if (std::memcmp(packet, "\x01vorbis", 7) != 0 || le32(packet + 7) != 0) return false;
+    if (std::memcmp(packet, "\x01vorbis", 7) != 0 || readU32(packet + 7) != 0) return false;
     const uint8_t channels = packet[11];
     const uint8_t shortExponent = uint8_t(packet[28] & 0x0F);
     const uint8_t longExponent = uint8_t(packet[28] >> 4);
@@ -53,7 +51,7 @@ bool isBoundedIdHeader(const uint8_t* packet) {
 
 bool isPlayableVorbisFirstPage(const uint8_t* page, uint32_t count) {
     return count >= VorbisFirstPageBytes && isFirstPageOfOneIdPacket(page) &&
-           pageChecksum(page, VorbisFirstPageBytes) == le32(page + ChecksumAt) && isBoundedIdHeader(page + PacketAt);
+           pageChecksum(page, VorbisFirstPageBytes) == readU32(page + ChecksumAt) && isBoundedIdHeader(page + PacketAt);
 }
 
 }  // namespace parlando

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "playback/decoder_table.h"
+#include "playback/little_endian.h"
 #include "playback/pcm_frames.h"
 #include "sys/firmware.h"
 
@@ -22,8 +23,6 @@ struct WavState {
 
 WavState wav;
 
-uint16_t readU16(const uint8_t* bytes) { return uint16_t(bytes[0] | bytes[1] << 8); }
-uint32_t readU32(const uint8_t* bytes) { return uint32_t(readU16(bytes)) | uint32_t(readU16(bytes + 2)) << 16; }
 
 // Only 16-bit samples map onto the output frames, so the block alignment must be 2 per channel.
 bool headerAcceptable(const uint8_t* header) {
