@@ -2,23 +2,16 @@
 
 #include <linux/capability.h>
 #include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <string_view>
 
 namespace cliphoard_test {
 namespace {
 
-std::string quoted(const std::string& text) {
-    std::string result = "'";
-    for (char c : text) result += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return result + "'";
-}
+using testing_media::shellQuoted;
 
 const char* commandFromEnvironment() {
     const char* command = std::getenv("CLIPHOARD_CMD");
@@ -27,7 +20,7 @@ const char* commandFromEnvironment() {
 
 std::string programCommand() {
     if (const char* command = commandFromEnvironment()) return command;
-    return quoted(std::string(PARLANDO_BIN_DIR) + "/cliphoard");
+    return shellQuoted(std::string(PARLANDO_BIN_DIR) + "/cliphoard");
 }
 
 std::string accessPrefix(FileAccess access) {
@@ -61,41 +54,17 @@ std::optional<std::string> restrictedAccessUnavailable() {
 
 RunResult runCliphoard(const fs::path& workDir, const std::vector<std::string>& args,
                        FileAccess access) {
-    const fs::path outFile = workDir.parent_path() / "stdout.txt";
-    std::string command = "cd " + quoted(workDir.string()) + " && " + accessPrefix(access) +
+    std::string command = "cd " + shellQuoted(workDir.string()) + " && " + accessPrefix(access) +
                           programCommand();
-    for (const std::string& arg : args) command += " " + quoted(arg);
-    command += " > " + quoted(outFile.string());
-    const int wait = std::system(command.c_str());
-    if (wait == -1 || !WIFEXITED(wait)) throw std::runtime_error("could not run " + command);
-    RunResult result{(readFile(outFile)), WEXITSTATUS(wait)};
-    fs::remove(outFile);
-    return result;
+    for (const std::string& arg : args) command += " " + shellQuoted(arg);
+    const testing_media::CommandResult run = testing_media::runCommand(command);
+    if (run.status < 0) throw std::runtime_error("could not run " + command);
+    return RunResult{run.output, run.status};
 }
 
 ScratchFolder::ScratchFolder() {
-    std::string pattern = (fs::temp_directory_path() / "cliphoard-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("could not create " + pattern);
-    root_ = pattern;
     fs::create_directory(clips());
     fs::create_directory(work());
-}
-
-ScratchFolder::~ScratchFolder() {
-    std::error_code error;
-    fs::remove_all(root_, error);
-}
-
-void writeFile(const fs::path& path, const std::string& bytes) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!file) throw std::runtime_error("could not write " + path.string());
-}
-
-std::string readFile(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) throw std::runtime_error("could not read " + path.string());
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 std::vector<std::string> folderNames(const fs::path& folder) {

@@ -7,9 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "test_files.h"
+
 namespace cliphoard_test {
 
 namespace fs = std::filesystem;
+using testing_media::readFile;
+using testing_media::writeFile;
 
 struct RunResult {
     std::string out;
@@ -38,20 +42,15 @@ RunResult runCliphoard(const fs::path& workDir, const std::vector<std::string>& 
 class ScratchFolder {
 public:
     ScratchFolder();
-    ~ScratchFolder();
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
 
-    const fs::path& root() const { return root_; }
-    fs::path clips() const { return root_ / "clips"; }
-    fs::path work() const { return root_ / "work"; }
+    const fs::path& root() const { return folder_.path(); }
+    fs::path clips() const { return root() / "clips"; }
+    fs::path work() const { return root() / "work"; }
 
 private:
-    fs::path root_;
+    testing_media::TempFolder folder_;
 };
 
-void writeFile(const fs::path& path, const std::string& bytes);
-std::string readFile(const fs::path& path);
 std::vector<std::string> folderNames(const fs::path& folder);
 
 // Bytes that differ from clip to clip, so a clip copied to the wrong place shows.

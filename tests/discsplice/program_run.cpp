@@ -1,9 +1,9 @@
 #include "program_run.h"
 
-#include <iconv.h>
-#include <sys/wait.h>
+#include "test_files.h"
 
-#include <cstdio>
+#include <iconv.h>
+
 #include <cstdlib>
 #include <stdexcept>
 #include <string_view>
@@ -11,11 +11,7 @@
 namespace disctest {
 namespace {
 
-std::string quoted(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
+using testing_media::shellQuoted;
 
 const char* commandFromEnvironment() {
     const char* command = std::getenv("DISCSPLICE_CMD");
@@ -24,22 +20,16 @@ const char* commandFromEnvironment() {
 
 std::string commandPrefix() {
     if (const char* command = commandFromEnvironment()) return command;
-    return quoted(std::string(PARLANDO_BIN_DIR) + "/discsplice");
+    return shellQuoted(std::string(PARLANDO_BIN_DIR) + "/discsplice");
 }
 
 }  // namespace
 
 RunResult runDiscsplice(const std::vector<std::string>& args) {
     std::string command = commandPrefix();
-    for (const std::string& arg : args) command += " " + quoted(arg);
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) throw std::runtime_error("cannot start: " + command);
-    RunResult result;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) result.output.append(buffer, n);
-    const int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+    for (const std::string& arg : args) command += " " + shellQuoted(arg);
+    const testing_media::CommandResult run = testing_media::runCommand(command);
+    return RunResult{run.status, run.output};
 }
 
 bool windowsProgram() {

@@ -9,17 +9,15 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "test_files.h"
+
 namespace disctest {
 namespace {
 
-std::string quoted(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
+using testing_media::shellQuoted;
 
 void shell(const std::string& command, const fs::path& log) {
-    const std::string full = command + " >" + quoted(log.string()) + " 2>&1";
+    const std::string full = command + " >" + shellQuoted(log.string()) + " 2>&1";
     if (std::system(full.c_str()) != 0) throw std::runtime_error("failed: " + full);
 }
 
@@ -41,7 +39,7 @@ const char* compliance(Identifier identifier) {
 
 // "File data lba:  0 ,  54 ,  3 ,  5000 , '/a.bin'" for every file of the image.
 std::map<std::string, Extent> reportExtents(const fs::path& image, const fs::path& log) {
-    shell("xorriso -indev " + quoted(image.string()) + " -find / -exec report_lba --", log);
+    shell("xorriso -indev " + shellQuoted(image.string()) + " -find / -exec report_lba --", log);
     std::map<std::string, Extent> extents;
     const Bytes report = readBytes(log);
     std::istringstream lines(std::string(report.begin(), report.end()));
@@ -131,8 +129,8 @@ Disc buildDisc(const fs::path& work, const DiscLayout& layout) {
     writeBytes(tree / "data.lst", Bytes(1024 + 16 * layout.records.size(), 0));
     Disc disc{work / "game.iso", {}, layout.files};
     fs::remove(disc.image);
-    shell("xorriso -outdev " + quoted(disc.image.string()) + " -rockridge off -joliet off -padding 0 -compliance " +
-              compliance(layout.identifier) + " -map " + quoted(tree.string()) + " / -commit",
+    shell("xorriso -outdev " + shellQuoted(disc.image.string()) + " -rockridge off -joliet off -padding 0 -compliance " +
+              compliance(layout.identifier) + " -map " + shellQuoted(tree.string()) + " / -commit",
           work / "xorriso.log");
     disc.extents = reportExtents(disc.image, work / "xorriso.log");
     const Bytes list = fileList(layout, disc.extents);
@@ -183,8 +181,8 @@ std::map<std::string, Bytes> readIsoTree(const fs::path& image, const fs::path& 
     const fs::path out = work / "extracted";
     fs::remove_all(out);
     fs::create_directories(out);
-    shell(std::string(DISCSPLICE_PYTHON) + " " + quoted(std::string(DISCSPLICE_TEST_DIR) + "/iso_tree.py") + " " +
-              quoted(image.string()) + " " + quoted(out.string()),
+    shell(std::string(DISCSPLICE_PYTHON) + " " + shellQuoted(std::string(DISCSPLICE_TEST_DIR) + "/iso_tree.py") + " " +
+              shellQuoted(image.string()) + " " + shellQuoted(out.string()),
           work / "pycdlib.log");
     std::map<std::string, Bytes> files;
     for (const auto& entry : fs::directory_iterator(out)) files[entry.path().filename().string()] = readBytes(entry.path());

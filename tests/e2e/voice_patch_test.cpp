@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <regex>
@@ -18,20 +17,10 @@ using testing_media::TempFolder;
 using testing_media::wavClip;
 using testing_media::writeFile;
 
-struct Outcome {
-    int status;
-    std::string output;
-};
+using testing_media::CommandResult;
 
-Outcome run(const std::string& command) {
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    Outcome result{-1, {}};
-    char chunk[4096];
-    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) result.output.append(chunk, n);
-    const int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
+// With the command's errors in its output, so that a failure shows why.
+CommandResult run(const std::string& command) { return testing_media::runCommand(command + " 2>&1"); }
 
 std::string program(const char* name) { return std::string(PARLANDO_BIN_DIR) + "/" + name; }
 
@@ -101,12 +90,12 @@ protected:
         writeFile(work() / "original/chap1.bin", scenario(false));
         writeFile(work() / "voiced/chap1.bin", scenario(true));
         fs::create_directories(work() / "packs");
-        const Outcome packed = run("cd " + (work() / "packs").string() + " && " + program("cliphoard") + " " +
+        const CommandResult packed = run("cd " + (work() / "packs").string() + " && " + program("cliphoard") + " " +
                                (work() / "clips").string());
         ASSERT_EQ(packed.status, 0) << packed.output;
         fs::create_directories(work() / "ms0/PSP/parlando/zero");
         fs::copy_file(work() / "packs/wav.pak", work() / "ms0/PSP/parlando/zero/voice.pak");
-        const Outcome disc = run("/usr/bin/python3 " + std::string(PARLANDO_SOURCE_DIR) +
+        const CommandResult disc = run("/usr/bin/python3 " + std::string(PARLANDO_SOURCE_DIR) +
                              "/scripts/make_example_disc.py NPJH-50311 " + (work() / "original").string() + " " +
                              image().string());
         ASSERT_EQ(disc.status, 0) << disc.output;
@@ -116,9 +105,9 @@ protected:
     fs::path image() const { return work() / "game.iso"; }
 
     // Plays chap1 from the disc with the given settings; the trace and the heard samples.
-    Outcome play(const std::string& settings, std::string& trace, std::vector<int16_t>& heard) {
+    CommandResult play(const std::string& settings, std::string& trace, std::vector<int16_t>& heard) {
         writeFile(work() / "ms0/PSP/parlando/parlando.ini", settings);
-        const Outcome played = run(program("parlando-host") + " --ms " + (work() / "ms0").string() + " --disc " +
+        const CommandResult played = run(program("parlando-host") + " --ms " + (work() / "ms0").string() + " --disc " +
                                image().string() + " --disc-scenario chap1 --trace " + (work() / "trace.jsonl").string() +
                                " --wav " + (work() / "heard.wav").string());
         trace = readFile(work() / "trace.jsonl");
@@ -134,21 +123,21 @@ protected:
 TEST_F(VoicePatch, TheGameKeepsItsOwnScenarioUntilTheInsertedCopyIsMarked) {
     std::string trace;
     std::vector<int16_t> heard;
-    const Outcome before = play("AutoPlay = 2\r\n", trace, heard);
+    const CommandResult before = play("AutoPlay = 2\r\n", trace, heard);
     ASSERT_EQ(before.status, 0) << before.output;
     EXPECT_NE(trace.find("\"origin\":\"mc1 patch entry 0\""), std::string::npos) << trace.substr(0, 200);
     EXPECT_TRUE(requestedIds(trace).empty());
 
-    const Outcome inserted = run(program("discsplice") + " " + image().string() + " " + (work() / "voiced").string());
+    const CommandResult inserted = run(program("discsplice") + " " + image().string() + " " + (work() / "voiced").string());
     ASSERT_EQ(inserted.status, 0) << inserted.output;
     EXPECT_NE(inserted.output.find("File Added :chap1.bin"), std::string::npos);
 
-    const Outcome after = play("AutoPlay = 2\r\n", trace, heard);
+    const CommandResult after = play("AutoPlay = 2\r\n", trace, heard);
     ASSERT_EQ(after.status, 0) << after.output;
     EXPECT_NE(trace.find("\"origin\":\"bin sector "), std::string::npos);
     EXPECT_EQ(requestedIds(trace), (std::vector<uint32_t>{2001, 2003, 2002}));
 
-    const Outcome valid = run("/usr/bin/python3 " + std::string(PARLANDO_SOURCE_DIR) + "/tests/discsplice/iso_tree.py " +
+    const CommandResult valid = run("/usr/bin/python3 " + std::string(PARLANDO_SOURCE_DIR) + "/tests/discsplice/iso_tree.py " +
                           image().string() + " " + (work() / "packs").string());
     EXPECT_EQ(valid.status, 0) << valid.output;
 }
@@ -157,7 +146,7 @@ TEST_F(VoicePatch, EveryVoicedLineIsHeardWholeInOrderAtItsVolume) {
     ASSERT_EQ(run(program("discsplice") + " " + image().string() + " " + (work() / "voiced").string()).status, 0);
     std::string trace;
     std::vector<int16_t> heard;
-    const Outcome played = play("Volume = 50\r\nAutoPlay = 2\r\n", trace, heard);
+    const CommandResult played = play("Volume = 50\r\nAutoPlay = 2\r\n", trace, heard);
     ASSERT_EQ(played.status, 0) << played.output;
     EXPECT_EQ(countOf(trace, "\"event\":\"clip opened\""), 3u);
     EXPECT_EQ(countOf(trace, "\"event\":\"clip failed\""), 0u);
@@ -180,7 +169,7 @@ TEST_F(VoicePatch, UnvoicedPagesAdvanceByThemselvesOnlyWithAutoPlayAll) {
     };
     // Four pages: two voiced and one unvoiced may advance by themselves; the 0x5E page never does.
     for (const Case& c : {Case{"AutoPlay = 2\r\n", 3}, Case{"AutoPlay = 1\r\n", 2}, Case{"AutoPlay = 0\r\n", 0}}) {
-        const Outcome played = play(c.settings, trace, heard);
+        const CommandResult played = play(c.settings, trace, heard);
         ASSERT_EQ(played.status, 0) << played.output;
         EXPECT_EQ(countOf(trace, "\"event\":\"auto press\""), c.automaticPresses) << c.settings;
         EXPECT_EQ(countOf(trace, "\"event\":\"message close\""), 4u)

@@ -244,7 +244,9 @@ TEST(PlayerDialog, AoPlaysItsOwnVoiceOnlyWithoutDisableOriginalVoice) {
         ASSERT_EQ(run.status, 0) << run.out;
         const auto own = eventsNamed(run.trace, "own voice");
         ASSERT_EQ(own.size(), disable ? 0u : 1u);
-        if (!disable) EXPECT_EQ(own[0]["number"], 1001);
+        if (!disable) {
+            EXPECT_EQ(own[0]["number"], 1001);
+        }
     }
 }
 

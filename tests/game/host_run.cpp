@@ -2,20 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 namespace gametest {
 namespace {
 
-std::string quoted(const std::string& text) {
-    std::string result = "'";
-    for (char c : text) result += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return result + "'";
-}
+using testing_media::shellQuoted;
 
 uint32_t le32(const std::string& bytes, size_t at) {
     uint32_t value = 0;
@@ -60,17 +53,16 @@ HostRun HostMedia::run(const std::string& scenario, const std::vector<std::strin
     const fs::path script = folder() / "test.scenario";
     const fs::path trace = folder() / "trace.jsonl";
     const fs::path wav = folder() / "heard.wav";
-    const fs::path out = folder() / "out.txt";
     fs::remove(trace);
     fs::remove(wav);
     testing_media::writeFile(script, scenario);
-    std::string command = quoted(std::string(PARLANDO_BIN_DIR) + "/parlando-host") + " --ms " +
-                          quoted((folder() / "ms0").string()) + " --disc " + quoted((folder() / "disc0").string()) +
-                          " --scenario " + quoted(script.string()) + " --trace " + quoted(trace.string()) + " --wav " +
-                          quoted(wav.string());
-    for (const std::string& argument : extraArguments) command += " " + quoted(argument);
-    const int status = std::system((command + " > " + quoted(out.string()) + " 2>&1").c_str());
-    HostRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, testing_media::readFile(out), {}, {}};
+    std::string command = shellQuoted(std::string(PARLANDO_BIN_DIR) + "/parlando-host") + " --ms " +
+                          shellQuoted((folder() / "ms0").string()) + " --disc " + shellQuoted((folder() / "disc0").string()) +
+                          " --scenario " + shellQuoted(script.string()) + " --trace " + shellQuoted(trace.string()) + " --wav " +
+                          shellQuoted(wav.string());
+    for (const std::string& argument : extraArguments) command += " " + shellQuoted(argument);
+    const testing_media::CommandResult host = testing_media::runCommand(command + " 2>&1");
+    HostRun run{host.status, host.output, {}, {}};
     if (fs::exists(trace)) run.trace = parseTrace(testing_media::readFile(trace));
     if (fs::exists(wav)) run.heard = readWav(wav);
     return run;

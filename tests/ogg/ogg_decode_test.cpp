@@ -26,10 +26,10 @@ protected:
 // frames of another stream.
 TEST_P(OggClip, PackAndLooseGiveTheFramesOfAnIndependentDecode) {
     const ClipCase clip = GetParam();
-    const std::string bytes = fileBytes(fixture(clip.name));
+    const std::string bytes = readFile(fixture(clip.name));
     const std::string loosePath = stick.put(std::string("zero/ogg/v2.ogg"), bytes);
-    const PackLayout layout = buildPack("ogg", {fileBytes(fixture("stereo_22050")), bytes,
-                                                fileBytes(fixture("mono_48000"))});
+    const PackLayout layout = buildPack("ogg", {readFile(fixture("stereo_22050")), bytes,
+                                                readFile(fixture("mono_48000"))});
     const std::string packPath = stick.put("zero/voice.pak", layout.bytes);
 
     ASSERT_EQ(decoder.open(loosePath.c_str(), 0), 1);

@@ -44,7 +44,7 @@ protected:
         fileClose(source.file);
     }
     static std::string clipBytes(const std::string& name) {
-        return name == "empty" ? std::string() : fileBytes(fixture(name));
+        return name == "empty" ? std::string() : readFile(fixture(name));
     }
 };
 
@@ -81,7 +81,7 @@ struct PageChange {
 class RefusedFirstPage : public OggFailure, public testing::WithParamInterface<PageChange> {};
 
 std::string changedFirstPage(const PageChange& change) {
-    const std::string clip = fileBytes(fixture("stereo_48000"));
+    const std::string clip = readFile(fixture("stereo_48000"));
     EXPECT_EQ(withFirstPageChecksum(clip), clip) << "the test's checksum differs from the clip's";
     std::string changed = clip;
     changed.replace(change.offset, std::strlen(change.bytes), change.bytes);
@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OggFailure, NoChannelsAndCutFirstPageAreRefused) {
-    const std::string clip = fileBytes(fixture("stereo_48000"));
+    const std::string clip = readFile(fixture("stereo_48000"));
     std::string noChannels = clip;
     noChannels[39] = '\0';
     expectRefusedUntouched(withFirstPageChecksum(noChannels));
@@ -121,7 +121,7 @@ TEST_F(OggFailure, LongBlocksOf8192AreValidVorbisYetRefused) {
 // Tremor skips a page whose checksum fails and takes the next one that begins a stream, so a
 // clip must not pass on a broken page that hides another stream behind it.
 TEST_F(OggFailure, BrokenFirstPageBeforeAHiddenStreamIsRefused) {
-    std::string broken = fileBytes(fixture("stereo_48000")).substr(0, 58);
+    std::string broken = readFile(fixture("stereo_48000")).substr(0, 58);
     broken[22] = char(broken[22] ^ 0x5A);
     expectRefusedUntouched(broken + changedFirstPage({"LongBlocksOf8192", 56, "\xD8"}));
     expectRefusedUntouched(broken + clipBytes("three_channels"));

@@ -51,7 +51,7 @@ protected:
                                     "' --disc '" + (folder.root() / "disc0").string() + "' --scenario '" +
                                     (folder.root() / "scenario.txt").string() + "' --wav '" + heard.string() + "' > /dev/null";
         EXPECT_EQ(std::system(command.c_str()), 0);
-        const std::string wav = fileBytes(heard);
+        const std::string wav = readFile(heard);
         EXPECT_GT(wav.size(), WavHeaderBytes);
         EXPECT_EQ(wav.compare(36, 4, "data"), 0) << "one rate, so no cue points";
         std::vector<int16_t> samples((wav.size() - WavHeaderBytes) / 2);
@@ -91,7 +91,7 @@ void expectHeardWhole(const std::vector<int16_t>& heard) {
 
 TEST_F(HostPlay, OggPackIsHeardWhole) {
     const PackLayout layout =
-        buildPack("ogg", {fileBytes(fixture(Clips[0].name)), fileBytes(fixture(Clips[1].name))}, 1001);
+        buildPack("ogg", {readFile(fixture(Clips[0].name)), readFile(fixture(Clips[1].name))}, 1001);
     std::ofstream(stick() / "PSP/parlando/zero/voice.pak", std::ios::binary) << layout.bytes;
     expectHeardWhole(play());
 }

@@ -31,7 +31,7 @@ protected:
 
 TEST_F(OggStartUp, PackTaggedOggSelectsTheOggRow) {
     folder("wav");
-    stick.put("PSP/parlando/zero/voice.pak", buildPack("ogg", {fileBytes(fixture("mono_22050"))}).bytes);
+    stick.put("PSP/parlando/zero/voice.pak", buildPack("ogg", {readFile(fixture("mono_22050"))}).bytes);
     ASSERT_TRUE(choose());
     EXPECT_STREQ(gameContext.format, "ogg");
     EXPECT_EQ(gameContext.formatInit, initOggDecoder);

@@ -1,13 +1,8 @@
 #include "ogg_test_media.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <memory>
-#include <random>
-#include <sstream>
 #include <stdexcept>
 
 #include "core/file_io.h"
@@ -20,22 +15,9 @@ fs::path fixture(const std::string& name) {
     return fs::path(PARLANDO_SOURCE_DIR) / "tests/fixtures/ogg" / (name + ".ogg");
 }
 
-std::string fileBytes(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) throw std::runtime_error("cannot read " + path.string());
-    std::stringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
-
 std::vector<int16_t> referenceFrames(const fs::path& clip, uint16_t channels) {
-    const std::string command = std::string(OGG_REFERENCE_DECODER) + " '" + clip.string() + "'";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    if (!pipe) throw std::runtime_error("cannot run " + command);
-    std::string bytes;
-    char buffer[8192];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0) bytes.append(buffer, got);
+    const std::string command = std::string(OGG_REFERENCE_DECODER) + " " + testing_media::shellQuoted(clip.string());
+    const std::string bytes = testing_media::runCommand(command).output;
     std::vector<int16_t> samples(bytes.size() / 2);
     std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
     if (channels == 2) return samples;
@@ -79,23 +61,14 @@ Decoded decodeToEnd(parlando::ClipDecoder& decoder, int32_t fill, int maxCalls) 
 }
 
 Stick::Stick() {
-    std::random_device random;
-    root_ = fs::temp_directory_path() / ("parlando-ogg-" + std::to_string(random()) + std::to_string(random()));
-    fs::create_directories(root_);
     standin::resetFirmware();
-    standin::mountFolder("ms0", root_.string(), false);
+    standin::mountFolder("ms0", root().string(), false);
 }
 
-Stick::~Stick() {
-    standin::resetFirmware();
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-}
+Stick::~Stick() { standin::resetFirmware(); }
 
 std::string Stick::put(const std::string& path, const std::string& bytes) const {
-    const fs::path host = root_ / path;
-    fs::create_directories(host.parent_path());
-    std::ofstream(host, std::ios::binary) << bytes;
+    testing_media::writeFile(root() / path, bytes);
     return "ms0:/" + path;
 }
 

@@ -9,13 +9,14 @@
 
 #include "playback/clip_decoder.h"
 #include "playback/voice_pack_format.h"
+#include "test_files.h"
 
 namespace ogg_test {
 
 namespace fs = std::filesystem;
 
 fs::path fixture(const std::string& name);  // tests/fixtures/ogg/<name>.ogg
-std::string fileBytes(const fs::path& path);
+using testing_media::readFile;
 
 // Tremor's fixed-point synthesis rounds the last bit differently from libvorbis's floating
 // point; on the test clips the two never part by more than one step of the 16-bit sample.
@@ -48,10 +49,10 @@ public:
     Stick& operator=(const Stick&) = delete;
     // Writes the file below the stick and returns its device path ("ms0:/...").
     std::string put(const std::string& path, const std::string& bytes) const;
-    fs::path root() const { return root_; }
+    fs::path root() const { return folder_.path(); }
 
 private:
-    fs::path root_;
+    testing_media::TempFolder folder_;
 };
 
 struct PackLayout {

@@ -105,8 +105,8 @@ TEST_F(PackStreamTest, ShortReadPutsThePackFileBackInStepWithTheStream) {
 // Through the decoder: the stream starts at the clip's first byte and no read leaves the clip.
 TEST(PackStreamDecoding, EveryReadOfAWholeClipStaysInsideIt) {
     Stick stick;
-    const std::string clip = fileBytes(fixture("stereo_48000"));
-    const PackLayout layout = buildPack("ogg", {fileBytes(fixture("mono_22050")), clip, fileBytes(fixture("mono_48000"))});
+    const std::string clip = readFile(fixture("stereo_48000"));
+    const PackLayout layout = buildPack("ogg", {readFile(fixture("mono_22050")), clip, readFile(fixture("mono_48000"))});
     const std::string packPath = stick.put("zero/voice.pak", layout.bytes);
     const VoicePackEntry& entry = layout.entries[1];
     const ClipSource source = openPackClip(packPath, entry);
@@ -132,7 +132,7 @@ TEST(PackStreamDecoding, EveryReadOfAWholeClipStaysInsideIt) {
 // from the start but its length is unknown.
 TEST(PackStreamDecoding, UnseekableStreamPlaysWithUnknownLength) {
     Stick stick;
-    const PackLayout layout = buildPack("ogg", {fileBytes(fixture("stereo_22050"))});
+    const PackLayout layout = buildPack("ogg", {readFile(fixture("stereo_22050"))});
     const ClipSource source = openPackClip(stick.put("zero/voice.pak", layout.bytes), layout.entries[0]);
     ClipDecoder decoder{};
     initOggDecoder(&decoder);

@@ -1,9 +1,5 @@
 #include "test_media.h"
 
-#include <fstream>
-#include <random>
-#include <sstream>
-
 #include "core/game_context.h"
 #include "core/module.h"
 #include "playback/voice_pack.h"
@@ -23,29 +19,6 @@ void putU16(std::string& bytes, uint16_t value) {
 }
 
 }  // namespace
-
-TempFolder::TempFolder() {
-    std::random_device random;
-    path_ = fs::temp_directory_path() / ("parlando-test-" + std::to_string(random()) + std::to_string(random()));
-    fs::create_directories(path_);
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-}
-
-void writeFile(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string readFile(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
 
 std::string wavClip(uint16_t channels, uint32_t sampleRate, const std::vector<int16_t>& samples) {
     const auto dataBytes = uint32_t(samples.size() * 2);

@@ -9,26 +9,11 @@
 #include <vector>
 
 #include "sysmem.h"
+#include "test_files.h"
 
 namespace testing_media {
 
 namespace fs = std::filesystem;
-
-// A fresh folder under the system's temporary folder, removed again at destruction.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
-void writeFile(const fs::path& path, const std::string& bytes);
-std::string readFile(const fs::path& path);
 
 // A canonical 44-byte-header PCM WAVE clip of 16-bit samples (interleaved when stereo).
 std::string wavClip(uint16_t channels, uint32_t sampleRate, const std::vector<int16_t>& samples);
@@ -38,14 +23,14 @@ std::vector<int16_t> rampSamples(uint32_t count, int16_t start = 1, int16_t step
 // The bytes of a voice pack with the given clips in the given order.
 std::string packBytes(const char* tag, const std::vector<std::pair<uint32_t, std::string>>& clips);
 
-// A memory stick and a disc in temporary folders, mounted on a freshly reset firmware, with
-// the game's main module loaded at `gameBase`.
 inline constexpr const char* GameBlockName = "game";
 inline constexpr uint32_t GameModuleBytes = 0x300000;
 
 // The partition memory blocks besides the game module's.
 std::vector<standin::MemoryBlock> pluginBlocks();
 
+// A memory stick and a disc in temporary folders, mounted on a freshly reset firmware, with
+// the game's main module loaded at `gameBase`.
 class Machine {
 public:
     explicit Machine(const char* discId = "NPJH-50311", uint32_t gameBase = 0x08804000);

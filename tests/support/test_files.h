@@ -1,0 +1,39 @@
+// Test helpers that need nothing of the plug-in: temporary folders, whole files, and shell
+// commands run with their output caught.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace testing_media {
+
+namespace fs = std::filesystem;
+
+// A fresh folder under the system's temporary folder, removed again at destruction.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+// Both throw when the file cannot be written or read; writeFile makes the missing folders.
+void writeFile(const fs::path& path, const std::string& bytes);
+std::string readFile(const fs::path& path);
+
+// The text as one word for the shell.
+std::string shellQuoted(const std::string& text);
+
+struct CommandResult {
+    int status;  // the exit status, or -1 when the command did not exit
+    std::string output;
+};
+// Runs the command through the shell; `output` is its standard output.
+CommandResult runCommand(const std::string& command);
+
+}  // namespace testing_media
