@@ -19,6 +19,7 @@
 #include <map>
 
 #include "faults.h"
+#include "kernel_errors.h"
 #include "scheduler.h"
 
 namespace standin {
@@ -27,15 +28,11 @@ namespace {
 using scheduler::Lock;
 using scheduler::Waiter;
 
-constexpr int ErrorIllegalArgument = int(0x80020001);
-constexpr int ErrorNoMemory = int(0x80020190);
-constexpr int ErrorIllegalAttributes = int(0x80020191);
 constexpr int ErrorIllegalMode = int(0x80020195);
 constexpr int ErrorUnknownFlag = int(0x8002019A);
 constexpr int ErrorWaitCancelled = int(0x800201A9);
 constexpr int ErrorMultipleWaiters = int(0x800201B0);
 constexpr int ErrorNoBits = int(0x800201B1);
-constexpr int ErrorDeleted = int(0x800201B5);
 
 constexpr int AttributeMultipleWaiters = 0x200;
 constexpr uint32_t ModeAny = 0x01;
@@ -128,7 +125,7 @@ extern "C" SceUID sceKernelCreateEventFlag(const char* name, int attributes, int
     Lock lock = scheduler::lockKernel();
     if (name == nullptr) return ErrorIllegalArgument;
     if ((attributes & 0x100) != 0 || attributes >= 0x300) return ErrorIllegalAttributes;
-    if (shouldFail(FaultCall::CreateEventFlag)) return ErrorNoMemory;
+    if (shouldFail(FaultCall::CreateEventFlag)) return ErrorNoKernelMemory;
     const SceUID id = table().nextId++;
     table().flags[id] = EventFlag{name, attributes, uint32_t(initialPattern), {}};
     return id;
@@ -138,7 +135,7 @@ extern "C" int sceKernelDeleteEventFlag(SceUID id) {
     Lock lock = scheduler::lockKernel();
     EventFlag* flag = find(id);
     if (flag == nullptr) return ErrorUnknownFlag;
-    for (const FlagWaiter& waiting : flag->waiters) scheduler::wake(*waiting.waiter, ErrorDeleted);
+    for (const FlagWaiter& waiting : flag->waiters) scheduler::wake(*waiting.waiter, ErrorWaitDeleted);
     table().flags.erase(id);
     scheduler::yieldToPluginThreads(lock);
     return 0;

@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "faults.h"
+#include "kernel_errors.h"
 #include "scheduler.h"
 
 namespace standin {
@@ -27,10 +28,6 @@ namespace {
 using scheduler::Lock;
 using scheduler::Waiter;
 
-constexpr int ErrorIllegalArgument = int(0x80020001);
-constexpr int ErrorNoMemory = int(0x80020190);
-constexpr int ErrorIllegalAttributes = int(0x80020191);
-constexpr int ErrorDeleted = int(0x800201B5);
 constexpr int ErrorIllegalCount = int(0x800201BD);
 constexpr int ErrorUnknownMutex = int(0x800201C3);
 constexpr int ErrorNotOwner = int(0x800201C5);
@@ -120,7 +117,7 @@ extern "C" SceUID sceKernelCreateMutex(const char* name, SceUInt attributes, int
     mutex.name = name;
     mutex.attributes = attributes;
     if (initialCount < 0 || (initialCount > 1 && !mutex.recursive())) return ErrorIllegalCount;
-    if (shouldFail(FaultCall::CreateMutex)) return ErrorNoMemory;
+    if (shouldFail(FaultCall::CreateMutex)) return ErrorNoKernelMemory;
     mutex.level = initialCount;
     if (initialCount > 0) mutex.owner = std::this_thread::get_id();
     const SceUID id = table().nextId++;
@@ -132,7 +129,7 @@ extern "C" int sceKernelDeleteMutex(SceUID id) {
     Lock lock = scheduler::lockKernel();
     Mutex* mutex = find(id);
     if (mutex == nullptr) return ErrorUnknownMutex;
-    for (const MutexWaiter& waiting : mutex->waiters) scheduler::wake(*waiting.waiter, ErrorDeleted);
+    for (const MutexWaiter& waiting : mutex->waiters) scheduler::wake(*waiting.waiter, ErrorWaitDeleted);
     table().mutexes.erase(id);
     scheduler::yieldToPluginThreads(lock);
     return 0;

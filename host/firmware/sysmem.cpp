@@ -12,13 +12,13 @@
 #include <mutex>
 
 #include "faults.h"
+#include "kernel_errors.h"
 #include "guest_memory.h"
 #include "sys/firmware.h"
 
 namespace standin {
 namespace {
 
-constexpr int ErrorIllegalArgument = int(0x80020001);
 constexpr int ErrorIllegalPartition = int(0x800200D2);
 constexpr int ErrorPartitionNotUsable = int(0x800200D6);
 constexpr int ErrorNoMemory = int(0x800200D9);

@@ -26,6 +26,7 @@
 
 #include "clock_internal.h"
 #include "faults.h"
+#include "kernel_errors.h"
 #include "threads.h"
 
 namespace standin {
@@ -35,8 +36,6 @@ using scheduler::KernelThread;
 using scheduler::Lock;
 using scheduler::Waiter;
 
-constexpr int ErrorIllegalArgument = int(0x80020001);
-constexpr int ErrorNoMemory = int(0x80020190);
 constexpr int ErrorIllegalPriority = int(0x80020193);
 constexpr int ErrorIllegalStackSize = int(0x80020194);
 constexpr int ErrorIllegalThread = int(0x80020197);
@@ -163,7 +162,7 @@ extern "C" SceUID sceKernelCreateThread(const char* name, SceKernelThreadEntry e
     if (entry == nullptr) return ErrorIllegalAddress;
     if (priority < HighestPriority || priority > LowestPriority) return ErrorIllegalPriority;
     if (stackSize < MinimumStack) return ErrorIllegalStackSize;
-    if (shouldFail(FaultCall::CreateThread)) return ErrorNoMemory;
+    if (shouldFail(FaultCall::CreateThread)) return ErrorNoKernelMemory;
     auto thread = std::make_unique<KernelThread>();
     thread->id = table().nextId++;
     thread->name = name;
@@ -184,7 +183,7 @@ extern "C" int sceKernelStartThread(SceUID id, SceSize argumentLength, void* arg
     if (thread == nullptr) return ErrorUnknownThread;
     if (thread->state != ThreadState::Dormant) return ErrorNotDormant;
     if (int(argumentLength) < 0) return ErrorIllegalAddress;
-    if (shouldFail(FaultCall::StartThread)) return ErrorNoMemory;
+    if (shouldFail(FaultCall::StartThread)) return ErrorNoKernelMemory;
     std::vector<uint8_t> arguments;
     if (argumentBlock != nullptr) {
         const auto* bytes = static_cast<const uint8_t*>(argumentBlock);
