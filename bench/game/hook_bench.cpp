@@ -31,6 +31,10 @@ std::atomic<uint64_t> allocations{0};
 
 }  // namespace
 
+// These replace the global allocation functions, so malloc and free are the matching pair;
+// GCC cannot see that and warns.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 void* operator new(std::size_t size) {
     allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* block = std::malloc(size == 0 ? 1 : size)) return block;

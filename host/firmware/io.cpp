@@ -5,7 +5,8 @@
 // as a file give 0x80010002; an unknown device 0x80020321; a bad descriptor, a read on a
 // write-only or a write on a read-only descriptor 0x80020323; disc0 refuses writing with
 // 0x8001B004. Seeking before the start gives -1; seeking past the end is allowed and reads
-// there return 0. Descriptors are small numbers from 3 up, the lowest free one first.
+// there return 0. A path that climbs out of its device finds no file. Descriptors are small
+// numbers from 3 up, the lowest free one first.
 #include "io.h"
 
 #include <filesystem>
@@ -46,11 +47,21 @@ int freeDescriptor() {
     return fd;
 }
 
-IoDevice* deviceFor(const std::string& path, PathParts& parts) {
+// Null with the error to return: an unknown device, or a path that climbs out of its device,
+// which finds no file there.
+IoDevice* deviceFor(const std::string& path, PathParts& parts, int& error) {
     std::string device;
-    if (!splitDevicePath(path, device, parts)) return nullptr;
+    const PathSplit split = splitDevicePath(path, device, parts);
     auto found = io().devices.find(device);
-    return found == io().devices.end() ? nullptr : found->second.get();
+    if (split == PathSplit::NoDevice || found == io().devices.end()) {
+        error = ErrorUnknownDevice;
+        return nullptr;
+    }
+    if (split == PathSplit::OutsideDevice) {
+        error = ErrorFileNotFound;
+        return nullptr;
+    }
+    return found->second.get();
 }
 
 Descriptor* fileDescriptor(int fd) {
@@ -61,9 +72,9 @@ Descriptor* fileDescriptor(int fd) {
 
 }  // namespace
 
-bool splitDevicePath(const std::string& path, std::string& device, PathParts& parts) {
+PathSplit splitDevicePath(const std::string& path, std::string& device, PathParts& parts) {
     const size_t colon = path.find(':');
-    if (colon == std::string::npos || colon == 0) return false;
+    if (colon == std::string::npos || colon == 0) return PathSplit::NoDevice;
     device = path.substr(0, colon);
     parts.clear();
     std::stringstream rest(path.substr(colon + 1));
@@ -71,13 +82,13 @@ bool splitDevicePath(const std::string& path, std::string& device, PathParts& pa
     while (std::getline(rest, part, '/')) {
         if (part.empty() || part == ".") continue;
         if (part == "..") {
-            if (parts.empty()) return false;
+            if (parts.empty()) return PathSplit::OutsideDevice;
             parts.pop_back();
             continue;
         }
         parts.push_back(part);
     }
-    return true;
+    return PathSplit::Inside;
 }
 
 void mountDevice(const std::string& device, std::unique_ptr<IoDevice> backend) {
@@ -138,9 +149,9 @@ extern "C" SceUID sceIoOpen(const char* path, int flags, SceMode) {
     std::lock_guard guard(io().lock);
     if (shouldFail(FaultCall::IoOpen) || shouldFailOpen(path)) return ErrorFileNotFound;
     PathParts parts;
-    IoDevice* device = deviceFor(path, parts);
-    if (device == nullptr) return ErrorUnknownDevice;
     int error = ErrorFileNotFound;
+    IoDevice* device = deviceFor(path, parts, error);
+    if (device == nullptr) return error;
     std::unique_ptr<OpenFile> file = device->openFile(parts, flags, error);
     if (!file) return error;
     const int fd = freeDescriptor();
@@ -193,8 +204,9 @@ extern "C" SceUID sceIoDopen(const char* path) {
     std::lock_guard guard(io().lock);
     if (shouldFail(FaultCall::IoDopen)) return ErrorFileNotFound;
     PathParts parts;
-    IoDevice* device = deviceFor(path, parts);
-    if (device == nullptr) return ErrorUnknownDevice;
+    int error = ErrorFileNotFound;
+    IoDevice* device = deviceFor(path, parts, error);
+    if (device == nullptr) return error;
     if (!device->isDirectory(parts)) return ErrorFileNotFound;
     const int fd = freeDescriptor();
     io().descriptors[fd] = Descriptor{path, nullptr, 0};

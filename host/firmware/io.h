@@ -29,8 +29,8 @@ struct IoReadRecord {
 std::vector<IoReadRecord> ioReadLog();
 void clearIoReadLog();
 
-// Splits "dev:/a/b" into "dev" and {"a","b"}, resolving "." and ".."; false for a path
-// without a device or one that climbs above the device's root.
-bool splitDevicePath(const std::string& path, std::string& device, PathParts& parts);
+// Splits "dev:/a/b" into "dev" and {"a","b"}, resolving "." and "..".
+enum class PathSplit { Inside, NoDevice, OutsideDevice };
+PathSplit splitDevicePath(const std::string& path, std::string& device, PathParts& parts);
 
 }  // namespace standin

@@ -60,7 +60,7 @@ TEST_F(IsoDisc, FoldersProbeAndMissingNamesFail) {
     EXPECT_LT(sceIoDopen("disc0:/PSP_GAME/USRDIR/data.lst"), 0);
     EXPECT_EQ(sceIoOpen("disc0:/PSP_GAME/USRDIR", 1, 0777), int(0x80010002));
     EXPECT_EQ(sceIoOpen("disc0:/nothing.bin", 1, 0777), int(0x80010002));
-    EXPECT_EQ(sceIoOpen("disc0:/../UMD_DATA.BIN", 1, 0777), int(0x80020321));
+    EXPECT_EQ(sceIoOpen("disc0:/../UMD_DATA.BIN", 1, 0777), int(0x80010002));
 }
 
 TEST_F(IsoDisc, ReadOnlyAndSeeksWithinTheFile) {
