@@ -1,6 +1,7 @@
 // cliphoard dir: one voice pack per clip format found in dir, written into the
 // current working directory.
 #include <iostream>
+#include <string_view>
 
 #include "clip_collection.h"
 #include "code_page.h"
@@ -17,6 +18,10 @@ int main(int argc, char** argv) {
     std::ostream& out = std::cout;
     if (argc < 2) {
         out << "Usage :\n\tcliphoard dir\n";
+        return 0;
+    }
+    if (std::string_view(argv[1]) == "--version") {
+        out << "cliphoard " PARLANDO_VERSION "\n";
         return 0;
     }
     cliphoard::ClipFormatMap formats = cliphoard::emptyClipFormatMap();
