@@ -1,8 +1,9 @@
-// ModuleMgrForUser: sceKernelQueryModuleInfo.
+// ModuleMgrForUser: sceKernelQueryModuleInfo, sceKernelGetModuleIdByAddress.
 //
 // Behaviour kept from the handheld: the record is 96 bytes; the segment fields are always
 // written, attribute, version and name only when the caller set size to 96. An unknown module
-// gives 0x8002012E.
+// gives 0x8002012E. A module is found by any address inside its memory, from its first byte up to
+// but not including its end; an address outside every module gives 0x8002012E too.
 #include "modules.h"
 
 #include <cstring>
@@ -69,4 +70,12 @@ extern "C" int sceKernelQueryModuleInfo(SceUID moduleId, SceKernelModuleInfo* in
         std::strncpy(info->name, "game", sizeof info->name);
     }
     return 0;
+}
+
+extern "C" SceUID sceKernelGetModuleIdByAddress(const void* address) {
+    std::lock_guard guard(moduleTable().lock);
+    const auto guest = uint32_t(reinterpret_cast<uintptr_t>(address));
+    for (const auto& [uid, module] : moduleTable().modules)
+        if (guest - module.address < module.size) return uid;
+    return ErrorUnknownModule;
 }

@@ -1,4 +1,4 @@
-// The stand-in's module table, as far as sceKernelQueryModuleInfo needs it.
+// The stand-in's module table, as far as the module queries need it.
 #pragma once
 
 #include <cstdint>

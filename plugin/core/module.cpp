@@ -10,6 +10,7 @@
 #include "core/startup.h"
 #include "game/info_overlay.h"
 #include "game/patcher.h"
+#include "game/supported_games.h"
 #include "playback/playback_engine.h"
 #include "playback/voice_pack.h"
 
@@ -26,10 +27,20 @@ bool queryGameBase(SceUID gameModule) {
     return true;
 }
 
-void start(SceSize argumentLength, const void* argumentBlock) {
-    if (argumentLength < sizeof(SceUID)) return;
+// A loader passes the game module's UID as the block's first word. One that passes no block at
+// all (PPSSPP starts every plug-in with length 0) leaves the module to be found at the games' link
+// address; a block too short for a UID means no game.
+SceUID findGameModule(SceSize argumentLength, const void* argumentBlock) {
+    if (argumentLength == 0)
+        return sceKernelGetModuleIdByAddress(reinterpret_cast<const void*>(uintptr_t(LinkBase)));
+    if (argumentLength < sizeof(SceUID)) return -1;
     SceUID gameModule = 0;
     std::memcpy(&gameModule, argumentBlock, sizeof gameModule);
+    return gameModule;
+}
+
+void start(SceSize argumentLength, const void* argumentBlock) {
+    const SceUID gameModule = findGameModule(argumentLength, argumentBlock);
     if (gameModule < 0) return;
     if (!detectGame()) return;
     if (!queryGameBase(gameModule)) return;

@@ -44,6 +44,7 @@ int sceIoDclose(SceUID fd);
 
 // ModuleMgrForUser
 int sceKernelQueryModuleInfo(SceUID moduleId, SceKernelModuleInfo* info);
+SceUID sceKernelGetModuleIdByAddress(const void* address);
 
 // SysMemUserForUser
 SceUID sceKernelAllocPartitionMemory(SceUID partition, const char* name, int type, SceSize size, void* address);

@@ -28,11 +28,30 @@ TEST(StartUp, ArgumentBlockMustHoldANonNegativeUid) {
     Machine machine;
     writeFile(machine.onStick("PSP/parlando/zero/voice.pak"), oneClipPack("wav"));
     int32_t tooShort = Machine::GameModuleUid;
-    EXPECT_EQ(module_start(3, &tooShort), 0);
+    for (SceSize length = 1; length < 4; ++length) EXPECT_EQ(module_start(length, &tooShort), 0);
     int32_t negative = -1;
     EXPECT_EQ(module_start(4, &negative), 0);
     EXPECT_EQ(standin::callCount(standin::FaultCall::IoOpen), 0u);
     EXPECT_FALSE(std::filesystem::exists(machine.onStick(SettingsFile)));
+}
+
+TEST(StartUp, WithoutAnArgumentTheGameModuleIsFoundAtTheLinkAddress) {
+    Machine machine;
+    // The plug-in's own module lies above the game's; only the game's holds the link address.
+    standin::registerModule(0x4B7, 0x08B10000, 0x40000);
+    writeFile(machine.onStick("PSP/parlando/zero/voice.pak"), oneClipPack("wav"));
+    EXPECT_EQ(module_start(0, nullptr), 0);
+    EXPECT_EQ(gameContext.GameBase, 0x08804000u);
+    EXPECT_FALSE(idle());
+    EXPECT_TRUE(std::filesystem::exists(machine.onStick(SettingsFile)));
+}
+
+TEST(StartUp, WithoutAnArgumentAndNoModuleAtTheLinkAddressThePluginStaysIdle) {
+    Machine machine("NPJH-50311", 0x08805000);
+    writeFile(machine.onStick("PSP/parlando/zero/voice.pak"), oneClipPack("wav"));
+    EXPECT_EQ(module_start(0, nullptr), 0);
+    EXPECT_TRUE(idle());
+    EXPECT_EQ(standin::callCount(standin::FaultCall::IoOpen), 0u);
 }
 
 struct DiscCase {
