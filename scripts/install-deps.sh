@@ -15,6 +15,8 @@ packages=(
   clang libclang-rt-14-dev
   g++-mingw-w64-x86-64-posix wine wine64
   g++-mipsel-linux-gnu qemu-user
+  ninja-build patch libgl-dev libzstd-dev libzip-dev libsnappy-dev rapidjson-dev libminiupnpc-dev
+  libavformat-dev libavutil-dev libswscale-dev libswresample-dev libavdevice-dev libavfilter-dev
 )
 
 # The mipsel builds of the libraries the test suite links. They go into a target root of their
