@@ -15,6 +15,7 @@ using namespace parlando;
 
 constexpr int SiteVoiceCode = 0, SiteTextSound = 1, SiteScriptCommand = 3, SiteTextCharacter = 4, SiteController = 5;
 constexpr int SiteOriginalVoice = 8;
+constexpr uint8_t LineBreak = 1;
 constexpr uint8_t PageEnd = 2;
 constexpr uint8_t VoiceLetter = 'v';
 constexpr uint32_t MessageSlots = 16;
@@ -109,6 +110,7 @@ void DialogGame::openMessage(uint32_t code, const std::string& text) {
     waitingForConfirm_ = false;
     typed_ = 0;
     text_.clear();
+    window_.clear();
     writeText(text);
 }
 
@@ -124,6 +126,7 @@ void DialogGame::writeText(const std::string& text) {
 void DialogGame::closeMessage() {
     trace_.write("message close");
     paths_.closeMessage(messageSlot_);
+    window_.clear();
     messageOpen_ = false;
     waitingForConfirm_ = false;
 }
@@ -157,7 +160,7 @@ void DialogGame::runFrame() {
     previousSeen_ = seen;
     if (confirmed && atPageEnd()) confirmPage();
     if (messageOpen_ && !waitingForConfirm_) typeText();
-    paintFrame();
+    if (paintsFrames_) paintFrame();
     paths_.presentFrame(frame_);
     if (onFramePresented) onFramePresented(trace_.tick(), FrameBuffers[frame_ % 2]);
 }
@@ -173,7 +176,10 @@ void DialogGame::typeText() {
         }
         ++typed_;
         if (path == TextPath::Character) {
+            window_.type(byte, wordAhead(typed_));
             drew = true;
+        } else if (byte == LineBreak) {
+            window_.breakLine();
         } else if (byte == PageEnd) {
             waitingForConfirm_ = true;
             trace_.write("page end", {{"chars", number(dialogState.charCount.get())},
@@ -185,6 +191,14 @@ void DialogGame::typeText() {
     }
     if (!drew) return;
     paths_.textSound();
+}
+
+// The rest of the word from `at`: it ends at a space, a control byte or a voice code.
+std::string_view DialogGame::wordAhead(uint32_t at) const {
+    const std::string_view rest = std::string_view(text_).substr(at);
+    const size_t end = std::find_if(rest.begin(), rest.end(), [](char c) { return uint8_t(c) <= ' ' || c == '#'; }) -
+                       rest.begin();
+    return rest.substr(0, end);
 }
 
 // "#", the digits the game parses into a number, and the control letter after them.
@@ -205,20 +219,21 @@ uint32_t DialogGame::typeControlSequence(uint32_t at) {
 void DialogGame::confirmPage() {
     waitingForConfirm_ = false;
     ++pagesLeft_;
+    window_.clear();
     trace_.write("page switch");
     paths_.pageSwitchSound();
     settle();
     if (typed_ >= text_.size()) closeMessage();
 }
 
-// The game's picture: a backdrop, and the message window while a message is open.
+// The game's picture: a backdrop, and the message window with its text while a message is open.
 void DialogGame::paintFrame() {
     auto* pixels = reinterpret_cast<uint16_t*>(standin::guestBytes(FrameBuffers[frame_ % 2], FrameStride * FrameHeight * 2));
     for (uint32_t row = 0; row < FrameHeight; ++row) {
         const auto sky = uint16_t(0x8000 | (12 + row * 19 / FrameHeight) << 10 | 8 << 5 | 4);
         std::fill_n(pixels + row * FrameStride, FrameStride, sky);
-        if (messageOpen_ && row >= 200 && row < 264) std::fill_n(pixels + row * FrameStride + 16, 448, uint16_t(0x8C63));
     }
+    if (messageOpen_) window_.paint(pixels);
 }
 
 }  // namespace game

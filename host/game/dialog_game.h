@@ -8,10 +8,12 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "game_module.h"
 #include "game_paths.h"
 #include "interpreter.h"
+#include "message_window.h"
 #include "trace.h"
 
 namespace game {
@@ -36,6 +38,9 @@ public:
     void press(uint32_t buttons);
 
     void setCharactersPerFrame(uint32_t characters) { charactersPerFrame_ = characters; }
+    // Whether the game paints its picture (backdrop, window and text) each frame; a run that
+    // saves no screen has no use for it.
+    void setPaintsFrames(bool paints) { paintsFrames_ = paints; }
 
     // One frame: time moves on by a tick, the game counts it, reads the controller, acts on
     // Circle at a page end, types text and presents the frame.
@@ -58,6 +63,7 @@ private:
     void writeText(const std::string& text);
     void typeText();
     uint32_t typeControlSequence(uint32_t at);
+    std::string_view wordAhead(uint32_t at) const;
     void confirmPage();
     void paintFrame();
 
@@ -76,6 +82,8 @@ private:
     uint32_t typed_ = 0;
     bool waitingForConfirm_ = false;
     uint32_t charactersPerFrame_ = 1;
+    MessageWindow window_;
+    bool paintsFrames_ = true;
     uint32_t messageSlot_ = 0;
     uint64_t pagesLeft_ = 0;
     uint64_t voiceRequests_ = 0;

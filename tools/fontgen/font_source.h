@@ -1,4 +1,5 @@
-// Writes the overlay font table as the plug-in's C++ source file.
+// Writes a font table as C++ source: the strip's for the plug-in, the message window's for the
+// game stand-in.
 #pragma once
 
 #include <string>
@@ -7,8 +8,12 @@
 
 namespace fontgen {
 
-// The whole of overlay_font.cpp: offset table and glyphs, each glyph commented with its code
-// and width. fontName is recorded in the file's header note.
+// The whole of plugin/game/overlay_font.cpp: offset table and glyphs, each glyph commented with
+// its code and width. fontName is recorded in the file's header note.
 std::string overlayFontSource(const GlyphSet& glyphs, const std::string& fontName);
+
+// The whole of host/game/message_font.cpp, in the same layout with rows of the message cell;
+// the control codes have no glyph (width 0).
+std::string messageFontSource(const GlyphSet& glyphs, const std::string& fontName);
 
 }  // namespace fontgen

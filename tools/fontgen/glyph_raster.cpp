@@ -10,10 +10,6 @@ namespace fontgen {
 
 namespace {
 
-// At 13 pixels to the em DejaVu Sans Bold's own advances nearly add up to the table's width
-// (digits 9.05, "A" 10.1, "o" 8.9 pixels), so few glyphs need squeezing.
-constexpr int PixelSize = 13;
-constexpr int Baseline = 13;   // first row below the base line; rows 13-15 hold descenders
 constexpr double PlacementSlack = 0.25;  // pixels a glyph may move for sharper stems
 constexpr int PlacementSteps = 8;        // steps across that range: 1/16 pixel apart
 constexpr FT_Int32 HintFlags = FT_LOAD_TARGET_LIGHT;  // snap heights only, keep shapes' widths
@@ -24,13 +20,13 @@ std::runtime_error freetypeError(const std::string& what, int code) {
 
 }  // namespace
 
-GlyphRaster::GlyphRaster(const std::string& fontPath) {
+GlyphRaster::GlyphRaster(const std::string& fontPath, CellShape cell) : cell_(cell) {
     if (FT_Init_FreeType(&library_) != 0) throw std::runtime_error("fontgen: cannot start FreeType");
     if (FT_New_Face(library_, fontPath.c_str(), 0, &face_) != 0) {
         FT_Done_FreeType(library_);
         throw std::runtime_error("fontgen: cannot read font " + fontPath);
     }
-    if (FT_Set_Pixel_Sizes(face_, 0, PixelSize) != 0) {
+    if (FT_Set_Pixel_Sizes(face_, 0, static_cast<FT_UInt>(cell_.pixelSize)) != 0) {
         FT_Done_Face(face_);
         FT_Done_FreeType(library_);
         throw std::runtime_error("fontgen: font " + fontPath + " is not scalable");
@@ -105,18 +101,19 @@ std::optional<Glyph> GlyphRaster::rasterize(int code, int width, double scale, d
 
     const FT_GlyphSlot slot = face_->glyph;
     const FT_Bitmap& bitmap = slot->bitmap;
-    int top = Baseline - slot->bitmap_top;
+    const int rows = cell_.rows;
+    int top = cell_.baseline - slot->bitmap_top;
     int bottom = top + static_cast<int>(bitmap.rows) - 1;
     // Tall shapes that reach below the cell ("|", brackets) move up by whole rows, which keeps
     // their hinted edges sharp.
-    if (bottom >= Rows) top -= std::min(bottom - (Rows - 1), top);
-    Glyph glyph{width, std::vector<uint8_t>(static_cast<size_t>(Rows * width), 0)};
+    if (bottom >= rows) top -= std::min(bottom - (rows - 1), top);
+    Glyph glyph{width, std::vector<uint8_t>(static_cast<size_t>(rows * width), 0)};
     for (unsigned j = 0; j < bitmap.rows; ++j) {
         for (unsigned i = 0; i < bitmap.width; ++i) {
             uint8_t m = bitmap.buffer[j * bitmap.pitch + i];
             int x = slot->bitmap_left + static_cast<int>(i);
             int y = top + static_cast<int>(j);
-            if (x >= 0 && x < width && y >= 0 && y < Rows) glyph.coverage[static_cast<size_t>(y * width + x)] = m;
+            if (x >= 0 && x < width && y >= 0 && y < rows) glyph.coverage[static_cast<size_t>(y * width + x)] = m;
             else if (m != 0) return std::nullopt;
         }
     }
@@ -126,11 +123,11 @@ std::optional<Glyph> GlyphRaster::rasterize(int code, int width, double scale, d
 Glyph GlyphRaster::box(int width) {
     FT_Set_Transform(face_, nullptr, nullptr);
     load('H', HintFlags | FT_LOAD_RENDER);
-    const int top = Baseline - face_->glyph->bitmap_top;
-    const int bottom = Baseline - 1;
+    const int top = cell_.baseline - face_->glyph->bitmap_top;
+    const int bottom = cell_.baseline - 1;
     const int leftCol = 2;
     const int rightCol = width - 3;
-    Glyph glyph{width, std::vector<uint8_t>(static_cast<size_t>(Rows * width), 0)};
+    Glyph glyph{width, std::vector<uint8_t>(static_cast<size_t>(cell_.rows * width), 0)};
     for (int y = top; y <= bottom; ++y) {
         for (int x = leftCol; x <= rightCol; ++x) {
             if (y == top || y == bottom || x == leftCol || x == rightCol) glyph.coverage[y * width + x] = 255;

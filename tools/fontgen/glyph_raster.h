@@ -1,4 +1,4 @@
-// Renders glyphs of a scalable font through FreeType into 16-row coverage cells.
+// Renders glyphs of a scalable font through FreeType into coverage cells of a given shape.
 #pragma once
 
 #include <optional>
@@ -14,7 +14,7 @@ namespace fontgen {
 class GlyphRaster {
 public:
     // Throws std::runtime_error when the font cannot be read.
-    explicit GlyphRaster(const std::string& fontPath);
+    GlyphRaster(const std::string& fontPath, CellShape cell);
     ~GlyphRaster();
     GlyphRaster(const GlyphRaster&) = delete;
     GlyphRaster& operator=(const GlyphRaster&) = delete;
@@ -24,7 +24,7 @@ public:
 
     // Code's glyph fitted into a cell of the given width: kept at its size and placed with its
     // side bearings in proportion when its ink fits, narrowed until it fits otherwise. Throws
-    // when ink would fall outside the 16 rows.
+    // when ink would fall outside the cell's rows.
     Glyph render(int code, int width);
 
     // The empty box that stands for the control codes: a one-pixel frame from cap height
@@ -37,6 +37,7 @@ private:
     // leaves the cell.
     std::optional<Glyph> rasterize(int code, int width, double scale, double shift);
 
+    CellShape cell_;
     FT_Library library_ = nullptr;
     FT_Face face_ = nullptr;
 };

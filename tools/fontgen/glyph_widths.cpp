@@ -64,4 +64,10 @@ std::optional<std::array<int, GlyphCount>> chooseWidths(const std::array<double,
     return widths;
 }
 
+std::array<int, GlyphCount> naturalWidths(const std::array<double, GlyphCount>& advances) {
+    std::array<int, GlyphCount> widths{};
+    for (int c = FirstPrintable; c < GlyphCount; ++c) widths[c] = std::max(1, static_cast<int>(std::lround(advances[c])));
+    return widths;
+}
+
 }  // namespace fontgen

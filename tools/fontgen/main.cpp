@@ -1,4 +1,5 @@
-// fontgen: renders a scalable font into the plug-in's overlay font table (plugin/game/overlay_font.cpp).
+// fontgen: renders a scalable font into one of the project's font tables: the strip's
+// (plugin/game/overlay_font.cpp) or the message window's (host/game/message_font.cpp).
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -13,23 +14,36 @@
 namespace {
 
 constexpr const char* Usage =
-    "usage: fontgen FONT OUTPUT\n"
-    "Renders the scalable font FONT into the overlay font table and writes it as C++ source to OUTPUT.\n"
-    "The plug-in's font is regenerated from the repository root with\n"
-    "  build/bin/fontgen /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf plugin/game/overlay_font.cpp\n";
+    "usage: fontgen [--message-window] FONT OUTPUT\n"
+    "Renders the scalable font FONT into the overlay font table (with --message-window: the game\n"
+    "stand-in's message window font table) and writes it as C++ source to OUTPUT.\n"
+    "The two tables are regenerated from the repository root with\n"
+    "  build/bin/fontgen /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf plugin/game/overlay_font.cpp\n"
+    "  build/bin/fontgen --message-window /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf host/game/message_font.cpp\n";
 
-fontgen::GlyphSet renderFont(const std::string& fontPath) {
-    fontgen::GlyphRaster raster(fontPath);
+std::array<double, fontgen::GlyphCount> advancesOf(fontgen::GlyphRaster& raster) {
     std::array<double, fontgen::GlyphCount> advances{};
     for (int c = fontgen::FirstPrintable; c < fontgen::GlyphCount; ++c) advances[c] = raster.advance(c);
-    auto widths = fontgen::chooseWidths(advances);
-    if (!widths) throw std::runtime_error("fontgen: the glyphs of " + fontPath + " cannot share the table's width");
+    return advances;
+}
 
+std::string overlayFont(const std::string& fontPath, const std::string& fontName) {
+    fontgen::GlyphRaster raster(fontPath, fontgen::OverlayCell);
+    auto widths = fontgen::chooseWidths(advancesOf(raster));
+    if (!widths) throw std::runtime_error("fontgen: the glyphs of " + fontPath + " cannot share the table's width");
     fontgen::GlyphSet glyphs;
     for (int c = 0; c < fontgen::GlyphCount; ++c) {
         glyphs[c] = c < fontgen::FirstPrintable ? raster.box((*widths)[c]) : raster.render(c, (*widths)[c]);
     }
-    return glyphs;
+    return fontgen::overlayFontSource(glyphs, fontName);
+}
+
+std::string messageFont(const std::string& fontPath, const std::string& fontName) {
+    fontgen::GlyphRaster raster(fontPath, fontgen::MessageCell);
+    const std::array<int, fontgen::GlyphCount> widths = fontgen::naturalWidths(advancesOf(raster));
+    fontgen::GlyphSet glyphs;
+    for (int c = fontgen::FirstPrintable; c < fontgen::GlyphCount; ++c) glyphs[c] = raster.render(c, widths[c]);
+    return fontgen::messageFontSource(glyphs, fontName);
 }
 
 // Writes beside the target and renames, so a failed run never leaves a partial source file.
@@ -60,16 +74,16 @@ int main(int argc, char** argv) {
         std::cout << Usage;
         return 0;
     }
-    if (argc != 3) {
+    const bool window = argc == 4 && std::string(argv[1]) == "--message-window";
+    if (argc != 3 && !window) {
         std::cout << Usage;
         return 1;
     }
     try {
-        const std::string fontPath = argv[1];
-        const std::string source =
-            fontgen::overlayFontSource(renderFont(fontPath), std::filesystem::path(fontPath).filename().string());
-        writeFile(argv[2], source);
-        std::cout << "fontgen: wrote " << argv[2] << "\n";
+        const std::string fontPath = argv[argc - 2];
+        const std::string fontName = std::filesystem::path(fontPath).filename().string();
+        writeFile(argv[argc - 1], window ? messageFont(fontPath, fontName) : overlayFont(fontPath, fontName));
+        std::cout << "fontgen: wrote " << argv[argc - 1] << "\n";
         return 0;
     } catch (const std::exception& e) {
         std::cout << e.what() << "\n";
