@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds the release twice from this checkout, requires byte-identical archives, then unpacks the
+# archive into an empty folder and uses it as a new user would (check_release.py).
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+scripts/release.sh
+first=$(mktemp)
+trap 'rm -f "$first"' EXIT
+archive=$(ls -t dist/parlando-*.zip | head -n 1)  # the one just built
+cp "$archive" "$first"
+scripts/release.sh
+if ! cmp -s "$first" "$archive"; then
+  echo "test-release: two builds of the same checkout gave different archives"
+  exit 1
+fi
+/usr/bin/python3 tests/release/check_release.py "$archive"
