@@ -76,6 +76,12 @@ std::vector<CapturedBlock> capturedBlocks() {
     return audio().captured;
 }
 
+std::vector<CapturedBlock> capturedBlocksFrom(size_t first) {
+    Lock lock = scheduler::lockKernel();
+    const std::vector<CapturedBlock>& captured = audio().captured;
+    return {captured.begin() + std::ptrdiff_t(std::min(first, captured.size())), captured.end()};
+}
+
 AudioChannelState audioChannel() {
     Lock lock = scheduler::lockKernel();
     return {audio().reserved, audio().rate, audio().blockFrames, audio().playingUntil};

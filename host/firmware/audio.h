@@ -21,6 +21,9 @@ struct CapturedBlock {
 // Every block the channel took, in order. The last one may start after clockNow(): the channel
 // has it, and plays it next.
 std::vector<CapturedBlock> capturedBlocks();
+// The blocks from the `first` one on (counted from 0 in the order taken), for a reader that
+// follows the run.
+std::vector<CapturedBlock> capturedBlocksFrom(size_t first);
 
 struct AudioChannelState {
     bool reserved;
