@@ -1,6 +1,8 @@
 // The command line, collecting and naming: what is printed and which packs appear.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <functional>
 #include <optional>
 
@@ -175,6 +177,23 @@ TEST(CliphoardCommand, ProgressLineAfterEveryThousandClips) {
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(readPack(scratch.work() / "ogg.pak").count, count);
     }
+}
+
+TEST(CliphoardCommand, EachLineGoesIntoAPipeAsItHappens) {
+    ScratchFolder scratch;
+    for (uint32_t id = 1; id <= 2000; ++id) {
+        writeFile(scratch.clips() / ("v" + std::to_string(id) + ".at3"), "a");
+    }
+    writeFile(scratch.clips() / "v1.ogg", "o");
+    // A FIFO nobody reads in place of the ogg pack: the run waits there until it is killed.
+    ASSERT_EQ(mkfifo((scratch.work() / "ogg.pak").c_str(), 0600), 0);
+    const std::string printed = Collecting + "Creating at3.pak, files: 2000\n" +
+                                "1000 files done.\n2000 files done.\nCreating ogg.pak, files: 1\n";
+
+    EXPECT_EQ(outputBeforeKill(scratch.work(), {scratch.clips().string()}, printed,
+                               std::chrono::seconds(20)),
+              printed);
+    EXPECT_EQ(readPack(scratch.work() / "at3.pak").count, 2000u);
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include "cliphoard_run.h"
 
 #include <linux/capability.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -30,6 +33,27 @@ std::string accessPrefix(FileAccess access) {
     return "";
 }
 
+std::string commandLine(const fs::path& workDir, const std::vector<std::string>& args,
+                        FileAccess access) {
+    std::string command = "cd " + shellQuoted(workDir.string()) + " && exec " +
+                          accessPrefix(access) + programCommand();
+    for (const std::string& arg : args) command += " " + shellQuoted(arg);
+    return command;
+}
+
+// Appends what the pipe holds; false at its end or once the deadline has passed.
+bool readMore(int pipe, std::chrono::steady_clock::time_point until, std::string& output) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        until - std::chrono::steady_clock::now());
+    pollfd ready{pipe, POLLIN, 0};
+    if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0) return false;
+    char chunk[4096];
+    const ssize_t got = read(pipe, chunk, sizeof chunk);
+    if (got <= 0) return false;
+    output.append(chunk, static_cast<size_t>(got));
+    return true;
+}
+
 uint32_t wordAt(const std::string& bytes, size_t offset) {
     uint32_t word = 0;
     for (size_t i = 0; i < 4; ++i) {
@@ -54,12 +78,35 @@ std::optional<std::string> restrictedAccessUnavailable() {
 
 RunResult runCliphoard(const fs::path& workDir, const std::vector<std::string>& args,
                        FileAccess access) {
-    std::string command = "cd " + shellQuoted(workDir.string()) + " && " + accessPrefix(access) +
-                          programCommand();
-    for (const std::string& arg : args) command += " " + shellQuoted(arg);
+    const std::string command = commandLine(workDir, args, access);
     const testing_media::CommandResult run = testing_media::runCommand(command);
     if (run.status < 0) throw std::runtime_error("could not run " + command);
     return RunResult{run.output, run.status};
+}
+
+std::string outputBeforeKill(const fs::path& workDir, const std::vector<std::string>& args,
+                             const std::string& awaited, std::chrono::seconds deadline) {
+    const std::string command = commandLine(workDir, args, FileAccess::Normal);
+    int ends[2];
+    if (pipe(ends) != 0) throw std::runtime_error("no pipe");
+    const pid_t pid = fork();
+    if (pid < 0) throw std::runtime_error("could not run " + command);
+    if (pid == 0) {
+        dup2(ends[1], STDOUT_FILENO);
+        close(ends[0]);
+        close(ends[1]);
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(ends[1]);
+    const auto until = std::chrono::steady_clock::now() + deadline;
+    std::string output;
+    while (output.find(awaited) == std::string::npos && readMore(ends[0], until, output)) {
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    close(ends[0]);
+    return output;
 }
 
 ScratchFolder::ScratchFolder() {

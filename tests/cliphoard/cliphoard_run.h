@@ -1,6 +1,7 @@
 // Running the built cliphoard in a scratch folder and reading what it leaves behind.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -36,6 +37,11 @@ std::optional<std::string> restrictedAccessUnavailable();
 // when set, else from the build's bin folder. `workDir` becomes its working directory.
 RunResult runCliphoard(const fs::path& workDir, const std::vector<std::string>& args,
                        FileAccess access = FileAccess::Normal);
+
+// Starts the program as runCliphoard does but with its output into a pipe, reads until `awaited`
+// has come out or `deadline` has passed, and kills it: what it had printed by then.
+std::string outputBeforeKill(const fs::path& workDir, const std::vector<std::string>& args,
+                             const std::string& awaited, std::chrono::seconds deadline);
 
 // A fresh folder under the system's temp folder, removed again with everything in it:
 // clips() holds the clips, work() is where the packs go.

@@ -16,7 +16,7 @@ void takeEntry(const std::filesystem::directory_entry& entry, ClipFormatMap& for
     // another name, and on a narrow open could reach another file.
     if (!code_page::exactNarrow(entry.path().filename())) {
         out << "Skipped, name not in the code page: " << code_page::displayNarrow(entry.path())
-            << '\n';
+            << std::endl;
         return;
     }
     const std::optional<ClipName> name = parseClipName(entry.path().filename());
@@ -24,7 +24,7 @@ void takeEntry(const std::filesystem::directory_entry& entry, ClipFormatMap& for
     ClipList& clips = formats.at(name->extension);
     if (!clips.emplace(name->voiceId, entry.path().native()).second) {
         out << "Duplicate voice id: " << name->voiceId << ","
-            << code_page::displayNarrow(entry.path()) << '\n';
+            << code_page::displayNarrow(entry.path()) << std::endl;
     }
 }
 
@@ -43,7 +43,7 @@ bool collectClips(const std::filesystem::path& folder, ClipFormatMap& formats, s
     }
     if (error) {
         // A typo in the path must not look like a folder without clips.
-        out << "Error, could not read folder " << code_page::displayNarrow(folder) << '\n';
+        out << "Error, could not read folder " << code_page::displayNarrow(folder) << std::endl;
         return false;
     }
     return true;

@@ -3,29 +3,43 @@
 #include <algorithm>
 
 namespace cliphoard {
+namespace {
 
-bool openClip(const std::filesystem::path& path, ClipFile& clip) {
-    clip.stream.open(path, std::ios::binary);
-    if (!clip.stream) return false;
-    clip.stream.seekg(0, std::ios::end);
-    const std::streamoff end = clip.stream.tellg();
-    if (end < 0) return false;
-    clip.size = static_cast<uint64_t>(end);
-    clip.stream.seekg(0);
-    return static_cast<bool>(clip.stream);
+// The kernel copies at most about 2 GiB a call anyway; this also fits a 32-bit ssize_t.
+constexpr uint64_t MaxKernelRequest = uint64_t{1} << 30;
+
+// Bytes the kernel copied before it stopped. It stops where it refuses the pair (another file
+// system, a device, no such call), where the clip ends early, and where a file fails: the
+// buffer then goes on from the same positions and meets the same end or failure, which it can
+// tell apart.
+uint64_t copyWithKernel(int clip, int pack, uint64_t size, const KernelCopy& copyInKernel) {
+    uint64_t done = 0;
+    while (done < size) {
+        const long long copied = copyInKernel(clip, pack, std::min(size - done, MaxKernelRequest));
+        if (copied <= 0) break;
+        done += static_cast<uint64_t>(copied);
+    }
+    return done;
 }
 
-CopyResult copyClip(ClipFile& clip, std::ostream& pack, std::vector<char>& buffer) {
-    uint64_t left = clip.size;
+CopyResult copyThroughBuffer(int clip, int pack, uint64_t left, std::vector<char>& buffer) {
     while (left > 0) {
-        const std::streamsize chunk =
-            static_cast<std::streamsize>(std::min<uint64_t>(left, buffer.size()));
-        // A clip that reads short would leave a wrong size in the index.
-        if (!clip.stream.read(buffer.data(), chunk)) return CopyResult::ReadFailed;
-        if (!pack.write(buffer.data(), chunk)) return CopyResult::WriteFailed;
-        left -= static_cast<uint64_t>(chunk);
+        const size_t chunk = static_cast<size_t>(std::min<uint64_t>(left, buffer.size()));
+        const long long got = readSome(clip, buffer.data(), chunk);
+        // A clip that ends early would leave a wrong size in the index.
+        if (got <= 0) return CopyResult::ReadFailed;
+        if (!writeAll(pack, buffer.data(), static_cast<size_t>(got))) return CopyResult::WriteFailed;
+        left -= static_cast<uint64_t>(got);
     }
     return CopyResult::Copied;
+}
+
+}  // namespace
+
+CopyResult copyClip(int clip, int pack, uint64_t size, std::vector<char>& buffer,
+                    const KernelCopy& copyInKernel) {
+    const uint64_t done = copyWithKernel(clip, pack, size, copyInKernel);
+    return copyThroughBuffer(clip, pack, size - done, buffer);
 }
 
 }  // namespace cliphoard

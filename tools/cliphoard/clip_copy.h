@@ -1,27 +1,25 @@
-// Streaming one clip file into the pack through the copy buffer.
+// Copying one clip into the pack: inside the kernel where the system can, through the copy
+// buffer for whatever the kernel leaves.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <ostream>
+#include <functional>
 #include <vector>
+
+#include "file_io.h"
 
 namespace cliphoard {
 
 inline constexpr size_t CopyBufferSize = 1048576;
 
-struct ClipFile {
-    std::ifstream stream;
-    uint64_t size = 0;
-};
-
-// Opens the clip and measures it by seeking to its end. False if either fails.
-bool openClip(const std::filesystem::path& path, ClipFile& clip);
-
 enum class CopyResult { Copied, ReadFailed, WriteFailed };
 
-// Copies exactly clip.size bytes from the clip's start.
-CopyResult copyClip(ClipFile& clip, std::ostream& pack, std::vector<char>& buffer);
+// Shaped like kernelCopy, which it is outside tests.
+using KernelCopy = std::function<long long(int in, int out, size_t length)>;
+
+// Copies exactly `size` bytes from the clip's position to the pack's.
+CopyResult copyClip(int clip, int pack, uint64_t size, std::vector<char>& buffer,
+                    const KernelCopy& copyInKernel = kernelCopy);
 
 }  // namespace cliphoard

@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
     code_page::exactStandardOutput();
     std::ostream& out = std::cout;
     if (argc < 2) {
-        out << "Usage :\n\tcliphoard dir\n";
+        out << "Usage :\n\tcliphoard dir" << std::endl;
         return 0;
     }
     if (std::string_view(argv[1]) == "--version") {
@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     cliphoard::ClipFormatMap formats = cliphoard::emptyClipFormatMap();
-    out << "Collecting files...\n";
+    out << "Collecting files..." << std::endl;
     if (!cliphoard::collectClips(code_page::pathFromArgument(argv[1]), formats, out)) {
         return FailureStatus;
     }
@@ -33,6 +33,6 @@ int main(int argc, char** argv) {
         if (clips.empty()) continue;
         if (!cliphoard::writePack(extension.substr(1), clips, out)) return FailureStatus;
     }
-    out << "All done.\n";
+    out << "All done." << std::endl;
     return 0;
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "file_io.h"
+
 namespace cliphoard {
 
 bool clipFitsInPack(uint64_t offset, uint64_t size) {
@@ -16,18 +18,14 @@ PackIndex::PackIndex(const std::string& formatTag, uint32_t entryCount) {
     entries_.reserve(entryCount);
 }
 
-bool PackIndex::write(std::ostream& pack) const {
+bool PackIndex::write(int pack) const {
     // The entries go in before the count: should writing fail part-way, the count still
     // reads 0 and the plug-in refuses the pack.
-    pack.seekp(sizeof(header_));
-    pack.write(reinterpret_cast<const char*>(entries_.data()),
-               static_cast<std::streamsize>(entries_.size() * sizeof(entries_[0])));
-    pack.flush();
-    if (!pack) return false;
-    pack.seekp(0);
-    pack.write(reinterpret_cast<const char*>(&header_), sizeof(header_));
-    pack.flush();
-    return static_cast<bool>(pack);
+    return seekTo(pack, sizeof(header_)) &&
+           writeAll(pack, reinterpret_cast<const char*>(entries_.data()),
+                    entries_.size() * sizeof(entries_[0])) &&
+           seekTo(pack, 0) &&
+           writeAll(pack, reinterpret_cast<const char*>(&header_), sizeof(header_));
 }
 
 }  // namespace cliphoard

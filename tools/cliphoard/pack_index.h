@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,8 +21,8 @@ public:
 
     void add(const parlando::VoicePackEntry& entry) { entries_.push_back(entry); }
 
-    // Writes the whole header area at the start of the pack.
-    bool write(std::ostream& pack) const;
+    // Writes the whole header area at the start of the pack file.
+    bool write(int pack) const;
 
 private:
     parlando::VoicePackHeader header_{};

@@ -1,10 +1,10 @@
 #include "pack_writer.h"
 
-#include <fstream>
 #include <vector>
 
 #include "clip_copy.h"
 #include "code_page.h"
+#include "file_io.h"
 #include "pack_index.h"
 
 namespace cliphoard {
@@ -14,41 +14,39 @@ constexpr size_t ProgressStep = 1000;
 
 struct PackOutput {
     std::string name;
-    std::ofstream file;
+    Descriptor file;
     std::vector<char> buffer = std::vector<char>(CopyBufferSize);
 };
 
+bool writeFailed(const PackOutput& pack, std::ostream& out) {
+    out << "Error, could not write " << pack.name << std::endl;
+    return false;
+}
+
 bool addClip(PackOutput& pack, const std::filesystem::path& path, uint32_t voiceId,
              uint64_t& offset, PackIndex& index, std::ostream& out) {
-    ClipFile clip;
-    if (!openClip(path, clip)) {
-        out << "Error, could not open " << code_page::displayNarrow(path) << '\n';
+    std::optional<OpenedClip> clip = openClip(path);
+    if (!clip) {
+        out << "Error, could not open " << code_page::displayNarrow(path) << std::endl;
         return false;
     }
     // Checked before anything is copied, so a clip too large is never written.
-    if (!clipFitsInPack(offset, clip.size)) {
-        out << "Error, could not create a file larger than 4GB!\n";
+    if (!clipFitsInPack(offset, clip->size)) {
+        out << "Error, could not create a file larger than 4GB!" << std::endl;
         return false;
     }
-    switch (copyClip(clip, pack.file, pack.buffer)) {
+    switch (copyClip(clip->file.get(), pack.file.get(), clip->size, pack.buffer)) {
     case CopyResult::ReadFailed:
-        out << "Error, could not read " << code_page::displayNarrow(path) << '\n';
+        out << "Error, could not read " << code_page::displayNarrow(path) << std::endl;
         return false;
     case CopyResult::WriteFailed:
-        out << "Error, could not write " << pack.name << '\n';
-        return false;
+        return writeFailed(pack, out);
     case CopyResult::Copied:
         break;
     }
-    index.add({voiceId, static_cast<uint32_t>(offset), static_cast<uint32_t>(clip.size)});
-    offset += clip.size;
+    index.add({voiceId, static_cast<uint32_t>(offset), static_cast<uint32_t>(clip->size)});
+    offset += clip->size;
     return true;
-}
-
-bool finishPack(PackOutput& pack, const PackIndex& index) {
-    if (!index.write(pack.file)) return false;
-    pack.file.close();
-    return !pack.file.fail();
 }
 
 }  // namespace
@@ -56,31 +54,28 @@ bool finishPack(PackOutput& pack, const PackIndex& index) {
 bool writePack(const std::string& formatTag, const ClipList& clips, std::ostream& out) {
     PackOutput pack;
     pack.name = formatTag + ".pak";
-    out << "Creating " << pack.name << ", files: " << clips.size() << '\n';
+    out << "Creating " << pack.name << ", files: " << clips.size() << std::endl;
     if (clips.size() > parlando::MaxVoicePackEntries) {
         out << "Error, could not create pack with over " << parlando::MaxVoicePackEntries
-            << " files!\n";
+            << " files!" << std::endl;
         return false;
     }
-    pack.file.open(pack.name, std::ios::binary | std::ios::trunc);
-    if (!pack.file) {
-        out << "Error, could not create " << pack.name << '\n';
+    pack.file = createPack(pack.name);
+    if (!pack.file.valid()) {
+        out << "Error, could not create " << pack.name << std::endl;
         return false;
     }
     const auto count = static_cast<uint32_t>(clips.size());
     PackIndex index(formatTag, count);
     // The header area is left as a hole and written last.
     uint64_t offset = parlando::voicePackClipStart(count);
-    pack.file.seekp(static_cast<std::streamoff>(offset));
     size_t written = 0;
+    if (!seekTo(pack.file.get(), offset)) return writeFailed(pack, out);
     for (const auto& [voiceId, path] : clips) {
         if (!addClip(pack, std::filesystem::path(path), voiceId, offset, index, out)) return false;
-        if (++written % ProgressStep == 0) out << written << " files done.\n";
+        if (++written % ProgressStep == 0) out << written << " files done." << std::endl;
     }
-    if (!finishPack(pack, index)) {
-        out << "Error, could not write " << pack.name << '\n';
-        return false;
-    }
+    if (!index.write(pack.file.get()) || !pack.file.close()) return writeFailed(pack, out);
     return true;
 }
 
