@@ -1,4 +1,5 @@
-// The scans of the file list, the mc1 files and the head, and placement planning, on hand-made bytes.
+// The scans of the volume descriptors, the file list and the mc1 files, and placement planning, on
+// hand-made bytes.
 // Buffers are sized exactly, so a scan that strays past one fails under the sanitizers too.
 
 #include <gtest/gtest.h>
@@ -7,9 +8,10 @@
 
 #include "failure.h"
 #include "file_list.h"
-#include "head_scan.h"
 #include "mc1_file.h"
+#include "memory_stream.h"
 #include "placement.h"
+#include "volume_descriptors.h"
 
 namespace discsplice {
 namespace {
@@ -24,49 +26,34 @@ void put32(Bytes& bytes, std::size_t offset, std::uint32_t value) {
     for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
-constexpr std::string_view Identifier{"data.lst\0", 9};
-
-TEST(HeadScan, FindsTheFirstUsableMatchOnly) {
-    Bytes head(4096, 0);
-    put(head, 3, Identifier);  // too close to the start for a record: passed over
-    put(head, 1000 + 33, Identifier);
-    put32(head, 1000 + 2, 40);
-    put32(head, 1000 + 10, 1200);
-    put(head, 3000 + 33, Identifier);  // later match: never looked at
-    put32(head, 3000 + 2, 99);
-    put32(head, 3000 + 10, 99);
-    const auto location = findFileList(head);
-    ASSERT_TRUE(location);
-    EXPECT_EQ(location->sector, 40u);
-    EXPECT_EQ(location->length, 1200u);
-
-    put32(head, 1000 + 10, 0);
-    EXPECT_FALSE(findFileList(head));
+VolumeDescriptors readDescriptorsOf(const Bytes& bytes) {
+    DiscImage image(std::make_unique<disctest::MemoryStream>(bytes));
+    return readVolumeDescriptors(image);
 }
 
-TEST(HeadScan, MatchMustLeaveAByteOfTheHeadBehindIt) {
-    Bytes head(100, 0);
-    put32(head, 100 - 10 - 33 + 2, 7);
-    put32(head, 100 - 10 - 33 + 10, 7);
-    put(head, 100 - 10, Identifier);
-    EXPECT_TRUE(findFileList(head));
-    Bytes shorter(head.begin(), head.end() - 1);
-    EXPECT_FALSE(findFileList(shorter));
-    EXPECT_FALSE(findFileList(Bytes(5, 0)));
-}
-
-TEST(HeadScan, DescriptorSetEndsBehindItsTerminator) {
-    Bytes head(20 * 2048, 0);
-    EXPECT_EQ(volumeDescriptorsEnd(head), 16u);  // no descriptors: the system area alone
+TEST(VolumeDescriptors, SetEndsBehindItsTerminatorOrItsLastDescriptor) {
+    Bytes image(21 * 2048, 0);
+    EXPECT_EQ(readDescriptorsOf(image).end, 16u);  // no descriptors: the system area alone
+    EXPECT_FALSE(readDescriptorsOf(image).primary);
     for (const std::uint8_t type : {1, 2, 255}) {
         const std::size_t at = (16 + (type == 255 ? 2 : type - 1)) * 2048;
-        head[at] = type;
-        put(head, at + 1, "CD001");
+        image[at] = type;
+        put(image, at + 1, "CD001");
     }
-    EXPECT_EQ(volumeDescriptorsEnd(head), 19u);
-    head[18 * 2048] = 3;  // no terminator before the head ends
-    put(head, 19 * 2048 + 1, "CD001");
-    EXPECT_EQ(volumeDescriptorsEnd(head), 20u);
+    put32(image, 16 * 2048 + 80, 1234);
+    const VolumeDescriptors set = readDescriptorsOf(image);
+    EXPECT_EQ(set.end, 19u);
+    ASSERT_TRUE(set.primary);
+    EXPECT_EQ(set.primary->sector, 16u);
+    EXPECT_EQ(storedVolumeSpaceSize(set), 1234u);
+    ASSERT_EQ(set.volumes.size(), 2u);
+    EXPECT_EQ(set.volumes[1].sector, 17u);
+
+    image[18 * 2048] = 3;  // no terminator: the set ends at the first sector that is no descriptor
+    put(image, 19 * 2048 + 1, "CD001");
+    EXPECT_EQ(readDescriptorsOf(image).end, 20u);
+    put(image, 20 * 2048 + 1, "CD001");  // or with the image
+    EXPECT_EQ(readDescriptorsOf(image).end, 21u);
 }
 
 TEST(FileList, ExtensionTableEndsAtAnEmptySlotOrTheListsEnd) {
@@ -151,28 +138,31 @@ struct Planner {
     ScenarioTable table;
     std::set<std::string> inPlace;
 
-    void scenario(const std::string& name, std::size_t size, std::optional<std::size_t> record) {
-        table[name] = ScenarioEntry{Bytes(size, 1), record, 0, false};
+    void scenario(const std::string& name, std::uint32_t size, std::optional<std::size_t> record) {
+        table[name] = ScenarioEntry{{}, size, record, 0, false};
     }
     std::uint64_t plan(PlacementArea area) {
-        return planPlacement(table, records, area, [this](const FileRecord& record, const ScenarioEntry&) {
-            return inPlace.contains(record.name);
-        });
+        return planPlacement(table, records, area,
+                             [this](const std::string&, const FileRecord& record, const ScenarioEntry&) {
+                                 return inPlace.contains(record.name);
+                             });
     }
 };
 
-TEST(Placement, CopiesGoBackToBackFromEAroundEverySectorARecordStillUses) {
+TEST(Placement, CopiesGoBackToBackFromEAroundEverySectorInUse) {
     Planner p;
-    p.records = {{1024, "a", 10, 30, 1}, {1040, "b", 10, 103, 1}, {1056, "c", 5000, 20, 1}};
+    p.records = {{1024, "a", 10, 30, 1}, {1040, "b", 10, 103, 1}, {1056, "c", 5000, 20, 1}, {1072, "d", 10, 40, 1}};
     p.scenario("a.bin", 2048, 0);   // 2 sectors: [100, 102)
     p.scenario("b.bin", 2048, 1);   // its old copy at 103 is still in use: [104, 106)
     p.scenario("c.bin", 100, 2);    // one sector: fits the gap at 102
-    p.scenario("d.bin", 100, std::nullopt);
-    const std::uint64_t end = p.plan({100, 18, {106, 107}});
+    p.scenario("d.bin", 4096, 3);   // 3 sectors: past the file list at 106 and the image's files up to 110
+    p.scenario("e.bin", 100, std::nullopt);
+    const std::uint64_t end = p.plan({100, 18, {106, 107}, {{50, 60}, {107, 108}, {109, 110}}});
     EXPECT_EQ(p.table["a.bin"].sector, 100u);
     EXPECT_EQ(p.table["b.bin"].sector, 104u);
     EXPECT_EQ(p.table["c.bin"].sector, 102u);
-    EXPECT_EQ(end, 106u);
+    EXPECT_EQ(p.table["d.bin"].sector, 110u);
+    EXPECT_EQ(end, 113u);
 }
 
 TEST(Placement, CopyAlreadyInPlaceStaysAndIsNotRewritten) {

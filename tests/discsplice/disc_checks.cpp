@@ -22,13 +22,20 @@ void expectChangesWithin(const Bytes& before, const Bytes& after, const std::vec
 }
 
 void expectTreeReadable(const Disc& disc, const Bytes& image, const fs::path& work) {
-    const auto tree = readIsoTree(disc.image, work);
-    ASSERT_EQ(tree.size(), disc.files.size());
+    std::map<std::string, Bytes> expected;
     for (const auto& [name, bytes] : disc.files) {
-        ASSERT_TRUE(tree.contains(name)) << name;
         const Extent& extent = disc.extents.at(name);
-        const bool rewritten = name == "data.lst" || name.ends_with(".mc1");
-        EXPECT_EQ(tree.at(name), rewritten ? imageBytes(image, extent.sector, extent.size) : bytes) << name;
+        const bool rewritten = name == disc.list || name.ends_with(".mc1");
+        expected[name] = rewritten ? imageBytes(image, extent.sector, extent.size) : bytes;
+    }
+    const IsoTrees trees = readIsoTrees(disc.image, work);
+    for (const auto& [kind, tree] : {std::pair{"iso", &trees.iso}, {"joliet", &trees.joliet}, {"rock ridge", &trees.rockRidge}}) {
+        if (tree != &trees.iso && tree->empty()) continue;
+        for (const auto& [name, bytes] : expected) {
+            EXPECT_TRUE(tree->contains(name)) << kind << " tree lacks " << name;
+            if (tree->contains(name)) EXPECT_TRUE(tree->at(name) == bytes) << kind << " tree: " << name << " changed";
+        }
+        EXPECT_EQ(tree->size(), expected.size()) << kind;
     }
 }
 
@@ -62,6 +69,20 @@ void expectConsistentAfterStop(const StoppedRun& run, const Bytes& image) {
     EXPECT_TRUE(asBeforeOrFinished(16, 2048)) << "the volume descriptor is neither as before nor as finished";
     for (const Extent& mc1 : run.mc1Files) {
         EXPECT_TRUE(asBeforeOrFinished(mc1.sector, mc1.size)) << "an mc1 file at sector " << mc1.sector << " is half marked";
+    }
+    // The order of a run: copies and the volume size, then the file list, then the mc1 marks.
+    const auto changed = [&](std::uint64_t sector, std::uint64_t bytes) {
+        return imageBytes(image, sector, bytes) != imageBytes(run.before, sector, bytes);
+    };
+    const auto asFinished = [&](std::uint64_t sector, std::uint64_t bytes) {
+        return imageBytes(image, sector, bytes) == imageBytes(run.finished, sector, bytes);
+    };
+    if (changed(run.list.sector, run.list.size)) {
+        EXPECT_TRUE(asFinished(16, 2048)) << "the file list changed before the volume size was raised";
+    }
+    for (const Extent& mc1 : run.mc1Files) {
+        if (!changed(mc1.sector, mc1.size)) continue;
+        EXPECT_TRUE(asFinished(run.list.sector, run.list.size)) << "an mc1 file was marked before the file list was whole";
     }
 }
 

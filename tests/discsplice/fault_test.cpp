@@ -17,8 +17,8 @@ namespace {
 
 using discsplice::ImageStream;
 
-enum Operation { Length, Seek, Read, Write, Flush, Close, OperationKinds };
-constexpr std::array<const char*, OperationKinds> OperationNames = {"length", "seek", "read", "write", "flush", "close"};
+enum Operation { Length, Seek, Read, Write, Sync, Close, OperationKinds };
+constexpr std::array<const char*, OperationKinds> OperationNames = {"length", "seek", "read", "write", "sync", "close"};
 using Counts = std::array<int, OperationKinds>;
 
 // Passes every operation to the file, except the failAt-th one of its kind (counted from 1), which
@@ -31,7 +31,7 @@ public:
     bool seek(std::uint64_t position) override { return pass(Seek) && file_->seek(position); }
     bool read(std::uint8_t* bytes, std::size_t n) override { return pass(Read) && file_->read(bytes, n); }
     bool write(const std::uint8_t* bytes, std::size_t n) override { return pass(Write) && file_->write(bytes, n); }
-    bool flush() override { return pass(Flush) && file_->flush(); }
+    bool sync() override { return pass(Sync) && file_->sync(); }
     bool close() override { return pass(Close) && file_->close(); }
 
 private:
@@ -89,7 +89,7 @@ const FaultCase faultCases[] = {
 
 TEST(DiscspliceFaults, EveryFailedOperationStopsWithStatusOneAndLeavesTheImageConsistent) {
     const std::set<std::string> errorLines = {"Seek iso failed.", "Read iso failed.", "Write iso failed.",
-                                              "Flush iso failed.", "Close iso failed."};
+                                              "Sync iso failed.", "Close iso failed."};
     Counts failedRuns{};
     for (const FaultCase& faultCase : faultCases) {
         SCOPED_TRACE(faultCase.name);
@@ -132,7 +132,7 @@ TEST(DiscspliceFaults, EveryFailedOperationStopsWithStatusOneAndLeavesTheImageCo
     }
     std::cout << "runs with one failed operation:" << counts << "\n";
     EXPECT_GT(failedRuns[Write], 5);
-    EXPECT_GT(failedRuns[Flush], 3);
+    EXPECT_GT(failedRuns[Sync], 2);
 }
 
 }  // namespace

@@ -24,8 +24,16 @@ void shell(const std::string& command, const fs::path& log) {
 std::string isoName(std::string name) {
     if (!name.empty() && name.front() == '/') name.erase(0, 1);
     if (const auto version = name.find(';'); version != std::string::npos) name.erase(version);
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-    return name;
+    return lowercase(name);
+}
+
+std::map<std::string, Bytes> filesBelow(const fs::path& folder) {
+    std::map<std::string, Bytes> files;
+    if (!fs::exists(folder)) return files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file()) files[fs::relative(entry.path(), folder).generic_string()] = readBytes(entry.path());
+    }
+    return files;
 }
 
 const char* compliance(Identifier identifier) {
@@ -65,7 +73,7 @@ Bytes fileList(const DiscLayout& layout, const std::map<std::string, Extent>& ex
         const ListRecord& record = layout.records[i];
         const std::size_t offset = 1024 + 16 * i;
         Extent extent{record.sector, record.size};
-        if (!record.target.empty()) extent = extents.at(record.target);
+        if (!record.target.empty()) extent = extents.at(lowercase(record.target));
         std::copy(record.name.begin(), record.name.end(), list.begin() + offset);
         putLe32(list, offset + 8, extent.size);
         putLe32(list, offset + 12, record.extension << 24 | extent.sector);
@@ -124,21 +132,30 @@ Bytes mc1File(std::uint32_t count, const std::vector<std::string>& names) {
 
 Disc buildDisc(const fs::path& work, const DiscLayout& layout) {
     const fs::path tree = work / "tree";
-    fs::create_directories(tree);
-    for (const auto& [name, bytes] : layout.files) writeBytes(tree / name, bytes);
-    writeBytes(tree / "data.lst", Bytes(1024 + 16 * layout.records.size(), 0));
-    Disc disc{work / "game.iso", {}, layout.files};
+    Disc disc{work / "game.iso", lowercase((fs::path(layout.listFolder) / "data.lst").generic_string()), {}, {}};
+    for (const auto& [path, bytes] : layout.files) {
+        fs::create_directories((tree / path).parent_path());
+        writeBytes(tree / path, bytes);
+        disc.files[lowercase(path)] = bytes;
+    }
+    fs::create_directories(tree / layout.listFolder);
+    writeBytes(tree / layout.listFolder / "data.lst", Bytes(1024 + 16 * layout.records.size(), 0));
     fs::remove(disc.image);
-    shell("xorriso -outdev " + shellQuoted(disc.image.string()) + " -rockridge off -joliet off -padding 0 -compliance " +
-              compliance(layout.identifier) + " -map " + shellQuoted(tree.string()) + " / -commit",
-          work / "xorriso.log");
-    disc.extents = reportExtents(disc.image, work / "xorriso.log");
+    const std::string image = shellQuoted(disc.image.string());
+    if (layout.mastering.empty()) {
+        shell("xorriso -outdev " + image + " -rockridge off -joliet off -padding 0 -compliance " +
+                  compliance(layout.identifier) + " -map " + shellQuoted(tree.string()) + " / -commit",
+              work / "mastering.log");
+    } else {
+        shell(layout.mastering + " -o " + image + " " + shellQuoted(tree.string()), work / "mastering.log");
+    }
+    disc.extents = reportExtents(disc.image, work / "mastering.log");
     const Bytes list = fileList(layout, disc.extents);
-    std::fstream image(disc.image, std::ios::in | std::ios::out | std::ios::binary);
-    image.seekp(static_cast<std::streamoff>(disc.extents.at("data.lst").sector) * 2048);
-    image.write(reinterpret_cast<const char*>(list.data()), static_cast<std::streamsize>(list.size()));
-    if (!image) throw std::runtime_error("cannot patch the file list");
-    disc.files["data.lst"] = list;
+    std::fstream file(disc.image, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(static_cast<std::streamoff>(disc.extents.at(disc.list).sector) * 2048);
+    file.write(reinterpret_cast<const char*>(list.data()), static_cast<std::streamsize>(list.size()));
+    if (!file) throw std::runtime_error("cannot patch the file list");
+    disc.files[disc.list] = list;
     return disc;
 }
 
@@ -154,6 +171,23 @@ DiscLayout gameLayout() {
     layout.records = {
         {"a", Bin, "a.bin"}, {"b", Bin, "b.bin"}, {"c", Bin, "c.bin"}, {"ev", Mc1, "ev.mc1"}, {"zz", Dat, "zz.dat"},
     };
+    return layout;
+}
+
+DiscLayout handheldLayout(const std::string& listFolder) {
+    const DiscLayout game = gameLayout();
+    DiscLayout layout;
+    layout.listFolder = listFolder;
+    const std::string prefix = listFolder.empty() ? "" : listFolder + "/";
+    for (const auto& [name, bytes] : game.files) layout.files[prefix + name] = bytes;
+    for (ListRecord record : game.records) {
+        record.target = prefix + record.target;
+        layout.records.push_back(record);
+    }
+    layout.files["UMD_DATA.BIN"] = pattern(64, 30);
+    layout.files["PSP_GAME/PARAM.SFO"] = pattern(900, 31);
+    layout.files["PSP_GAME/SYSDIR/EBOOT.BIN"] = pattern(9000, 32);
+    layout.files["PSP_GAME/USRDIR/ZZMOVIE.PMF"] = pattern(7000, 33);
     return layout;
 }
 
@@ -177,16 +211,19 @@ Bytes imageBytes(const Bytes& image, std::uint64_t sector, std::uint64_t size) {
                  image.begin() + static_cast<std::ptrdiff_t>(start + size));
 }
 
-std::map<std::string, Bytes> readIsoTree(const fs::path& image, const fs::path& work) {
+IsoTrees readIsoTrees(const fs::path& image, const fs::path& work) {
     const fs::path out = work / "extracted";
     fs::remove_all(out);
     fs::create_directories(out);
     shell(std::string(DISCSPLICE_PYTHON) + " " + shellQuoted(std::string(DISCSPLICE_TEST_DIR) + "/iso_tree.py") + " " +
               shellQuoted(image.string()) + " " + shellQuoted(out.string()),
           work / "pycdlib.log");
-    std::map<std::string, Bytes> files;
-    for (const auto& entry : fs::directory_iterator(out)) files[entry.path().filename().string()] = readBytes(entry.path());
-    return files;
+    return {filesBelow(out / "iso"), filesBelow(out / "joliet"), filesBelow(out / "rockridge")};
+}
+
+std::string lowercase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
 }
 
 fs::path freshFolder(const std::string& name) {

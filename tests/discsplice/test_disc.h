@@ -1,7 +1,7 @@
 #pragma once
 
-// Real ISO 9660 images for the tests: a folder is laid out, xorriso builds the image, and the file
-// list inside it is then patched to point at the extents xorriso gave the files.
+// Real ISO 9660 images for the tests: a folder is laid out, a mastering tool (xorriso by default)
+// builds the image, and the file list inside it is then patched to point at the extents the files got.
 
 #include <cstdint>
 #include <filesystem>
@@ -42,10 +42,15 @@ struct ListRecord {
 enum class Identifier { Plain, Versioned, Capitals };
 
 struct DiscLayout {
-    std::map<std::string, Bytes> files;                  // root files besides data.lst, 8.3 lowercase
+    // Files besides data.lst by path from the root ("PSP_GAME/PARAM.SFO"), 8.3 names.
+    std::map<std::string, Bytes> files;
+    std::string listFolder;                               // where data.lst goes: "" is the root
     std::vector<std::string> slots{"bin", "mc1", "dat"};  // extension table, each padded to 4 bytes
-    std::vector<ListRecord> records;
+    std::vector<ListRecord> records;                      // targets are paths as in files
     Identifier identifier = Identifier::Plain;
+    // A mkisofs-style command and its options, to which "-o IMAGE TREE" is added; empty: xorriso's
+    // own commands without Rock Ridge and Joliet, as identifier says.
+    std::string mastering;
 };
 
 struct Extent {
@@ -55,14 +60,21 @@ struct Extent {
 
 struct Disc {
     fs::path image;
-    std::map<std::string, Extent> extents;  // by lowercase name without version, data.lst included
-    std::map<std::string, Bytes> files;     // the files as laid out, data.lst as patched
+    std::string list;                       // the key of data.lst below
+    std::map<std::string, Extent> extents;  // by lowercase path without version, data.lst included
+    std::map<std::string, Bytes> files;     // the same keys: the files as laid out, data.lst as patched
 };
+
+std::string lowercase(std::string text);
 
 Disc buildDisc(const fs::path& work, const DiscLayout& layout);
 
 // Three scenario files, an mc1 file naming them and a file of another extension that ends last.
 DiscLayout gameLayout();
+
+// The game's files of gameLayout in listFolder, beside a handheld disc's own: UMD_DATA.BIN,
+// PSP_GAME/PARAM.SFO, PSP_GAME/SYSDIR/EBOOT.BIN, and a movie in USRDIR that the file list does not name.
+DiscLayout handheldLayout(const std::string& listFolder);
 
 struct ImageRecord {
     std::size_t offset = 0;
@@ -76,8 +88,14 @@ struct ImageRecord {
 std::vector<ImageRecord> imageRecords(const Bytes& image, const Extent& list);
 Bytes imageBytes(const Bytes& image, std::uint64_t sector, std::uint64_t size);
 
-// Every file of the image's directory tree, read by pycdlib, by lowercase name without version.
-std::map<std::string, Bytes> readIsoTree(const fs::path& image, const fs::path& work);
+// Every file of the image's directory trees as pycdlib reads them, by lowercase path without version:
+// the ISO 9660 tree, and Joliet's and Rock Ridge's where the image has them.
+struct IsoTrees {
+    std::map<std::string, Bytes> iso;
+    std::map<std::string, Bytes> joliet;
+    std::map<std::string, Bytes> rockRidge;
+};
+IsoTrees readIsoTrees(const fs::path& image, const fs::path& work);
 
 // A fresh, empty folder under the system's temporary folder.
 fs::path freshFolder(const std::string& name);

@@ -1,60 +1,45 @@
 #include "image_stream.h"
 
-#include <fstream>
+#include "file_io.h"
 
 namespace discsplice {
 namespace {
 
 class FileImageStream final : public ImageStream {
 public:
-    explicit FileImageStream(const std::filesystem::path& path)
-        : file_(path, std::ios::in | std::ios::out | std::ios::binary) {}
+    explicit FileImageStream(OpenedFile opened) : file_(std::move(opened.file)), length_(opened.size) {}
 
-    bool isOpen() const { return file_.is_open(); }
-
+    // Measured when opened; the run tracks every length change itself.
     bool length(std::uint64_t& bytes) override {
-        file_.seekg(0, std::ios::end);
-        const std::streamoff end = file_.tellg();
-        if (file_.fail() || end < 0) return false;
-        bytes = static_cast<std::uint64_t>(end);
+        bytes = length_;
         return true;
     }
 
-    bool seek(std::uint64_t position) override {
-        file_.seekp(static_cast<std::streamoff>(position));
-        return !file_.fail();
-    }
+    bool seek(std::uint64_t position) override { return seekTo(file_.get(), position); }
 
     bool read(std::uint8_t* bytes, std::size_t count) override {
-        file_.read(reinterpret_cast<char*>(bytes), static_cast<std::streamsize>(count));
-        return !file_.fail() && file_.gcount() == static_cast<std::streamsize>(count);
+        return readUpTo(file_.get(), bytes, count) == static_cast<long long>(count);
     }
 
     bool write(const std::uint8_t* bytes, std::size_t count) override {
-        file_.write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(count));
-        return !file_.fail();
+        return writeAll(file_.get(), bytes, count);
     }
 
-    bool flush() override {
-        file_.flush();
-        return !file_.fail();
-    }
+    bool sync() override { return syncFile(file_.get()); }
 
-    bool close() override {
-        file_.close();
-        return !file_.fail();
-    }
+    bool close() override { return file_.close(); }
 
 private:
-    std::fstream file_;
+    Descriptor file_;
+    std::uint64_t length_;
 };
 
 }  // namespace
 
 std::unique_ptr<ImageStream> openImageFile(const std::filesystem::path& path) {
-    auto stream = std::make_unique<FileImageStream>(path);
-    if (!stream->isOpen()) return nullptr;
-    return stream;
+    std::optional<OpenedFile> opened = openRegularFile(path, Access::ReadWrite);
+    if (!opened) return nullptr;
+    return std::make_unique<FileImageStream>(std::move(*opened));
 }
 
 }  // namespace discsplice

@@ -10,7 +10,7 @@ namespace discsplice {
 
 // The one seam through which every byte of the disc image passes. Each operation reports whether it
 // succeeded; the caller turns a failure into the run's error line. Tests put their own stream here to
-// make any single operation fail.
+// make any single operation fail or to record what reaches the image and in which order.
 class ImageStream {
 public:
     virtual ~ImageStream() = default;
@@ -20,14 +20,15 @@ public:
     // Reads exactly count bytes at the current position; the caller never reads past the end.
     virtual bool read(std::uint8_t* bytes, std::size_t count) = 0;
     virtual bool write(const std::uint8_t* bytes, std::size_t count) = 0;
-    virtual bool flush() = 0;
+    // Returns once every byte written so far has reached the disk.
+    virtual bool sync() = 0;
     virtual bool close() = 0;
 };
 
 using ImageOpener = std::function<std::unique_ptr<ImageStream>(const std::filesystem::path&)>;
 
-// Opens an existing image for reading and writing, binary, never creating or truncating it.
-// Returns nothing when the file is missing or cannot be opened for both.
+// Opens an existing regular file for reading and writing, never creating or truncating it.
+// Returns nothing when the file is missing, cannot be opened for both, or is a FIFO or a device.
 std::unique_ptr<ImageStream> openImageFile(const std::filesystem::path& path);
 
 }  // namespace discsplice

@@ -14,8 +14,9 @@ constexpr std::uint8_t Mark = '_';
 
 }  // namespace
 
-void markMc1Entries(std::span<std::uint8_t> mc1, const std::set<std::string, std::less<>>& addedNames) {
-    if (mc1.size() < 4) return;
+bool markMc1Entries(std::span<std::uint8_t> mc1, const std::set<std::string, std::less<>>& addedNames) {
+    bool marked = false;
+    if (mc1.size() < 4) return marked;
     const std::uint64_t count = readLe32(mc1, 0);
     for (std::uint64_t j = 0; j < count && FirstName + EntryBytes * j < mc1.size(); ++j) {
         const auto name = mc1.subspan(static_cast<std::size_t>(FirstName + EntryBytes * j));
@@ -23,8 +24,11 @@ void markMc1Entries(std::span<std::uint8_t> mc1, const std::set<std::string, std
         if (end == name.end() || name[0] == Mark) continue;
         const std::string_view text(reinterpret_cast<const char*>(name.data()),
                                     static_cast<std::size_t>(end - name.begin()));
-        if (addedNames.contains(text)) name[0] = Mark;
+        if (!addedNames.contains(text)) continue;
+        name[0] = Mark;
+        marked = true;
     }
+    return marked;
 }
 
 }  // namespace discsplice

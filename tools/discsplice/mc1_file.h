@@ -10,7 +10,7 @@ namespace discsplice {
 // An mc1 file: an entry count at byte 0 and entry names, zero-terminated, at 16 + 32 * j.
 // Overwrites with "_" the first byte of every entry that names an added file, unless it is one already.
 // Entries are looked at only while their name starts inside the file, and a name whose zero byte is
-// missing before the file's end is left alone.
-void markMc1Entries(std::span<std::uint8_t> mc1, const std::set<std::string, std::less<>>& addedNames);
+// missing before the file's end is left alone. True when an entry was marked.
+bool markMc1Entries(std::span<std::uint8_t> mc1, const std::set<std::string, std::less<>>& addedNames);
 
 }  // namespace discsplice

@@ -6,11 +6,11 @@
 namespace discsplice {
 
 void printLine(std::ostream& out, std::string_view text) {
-    out << text << '\n' << std::flush;
+    out << text << '\n';
 }
 
 void printLine(std::ostream& out, std::string_view text, std::string_view name) {
-    out << text << name << '\n' << std::flush;
+    out << text << name << '\n';
 }
 
 void printUsage(std::ostream& out) {
@@ -19,11 +19,11 @@ void printUsage(std::ostream& out) {
 }
 
 void printNotAdded(std::ostream& out, std::string_view name) {
-    out << messages::FileNotAddedOpen << name << messages::FileNotAddedClose << '\n' << std::flush;
+    out << messages::FileNotAddedOpen << name << messages::FileNotAddedClose << '\n';
 }
 
 void printDone(std::ostream& out, std::uint32_t added, std::uint32_t notAdded) {
-    out << messages::DoneAdded << added << messages::DoneNotAdded << notAdded << '\n' << std::flush;
+    out << messages::DoneAdded << added << messages::DoneNotAdded << notAdded << '\n';
 }
 
 }  // namespace discsplice

@@ -23,19 +23,21 @@ inline constexpr std::string_view DoneNotAdded = ", not Added :";
 inline constexpr std::string_view ScnFileTooLarge = "Scn File too large :";
 inline constexpr std::string_view NoFreeSector = "First free sector lies in the system area or volume descriptors.";
 inline constexpr std::string_view ImageFull = "Image full, cannot place :";
+inline constexpr std::string_view TreeUnreadable = "Directory tree of iso unreadable.";
 
 // Failed operations on the open image.
 inline constexpr std::string_view SeekIsoFailed = "Seek iso failed.";
 inline constexpr std::string_view ReadIsoFailed = "Read iso failed.";
 inline constexpr std::string_view WriteIsoFailed = "Write iso failed.";
-inline constexpr std::string_view FlushIsoFailed = "Flush iso failed.";
+inline constexpr std::string_view SyncIsoFailed = "Sync iso failed.";
 inline constexpr std::string_view CloseIsoFailed = "Close iso failed.";
+inline constexpr std::string_view ReadScnFileFailed = "Read scn file failed :";
 
 }  // namespace discsplice::messages
 
 namespace discsplice {
 
-// Each message is one line, flushed at once, so a script sees every step the moment it happens.
+// Each message is one line. Lines are buffered: the run flushes them once, at its end.
 void printLine(std::ostream& out, std::string_view text);
 void printLine(std::ostream& out, std::string_view text, std::string_view name);
 void printUsage(std::ostream& out);

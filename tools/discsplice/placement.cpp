@@ -8,7 +8,8 @@
 namespace discsplice {
 namespace {
 
-// Sectors are free from E on, except where a record or the file list still leads. Those stay out of
+// Sectors are free from E on, except where a file or directory of the image lies, whether the file list
+// names it or not, and where a record or the file list still leads. Records keep their sectors out of
 // reach until the file list is written back, so a run that stops at any point leaves every record
 // pointing at a complete copy, and copies of an earlier run that this run does not replace survive.
 // A copy that an earlier run left in place, byte for byte, is kept at its sector and not rewritten:
@@ -20,12 +21,9 @@ std::vector<Extent> takenExtents(const std::vector<FileRecord>& records, const P
     };
     for (const FileRecord& record : records) keep({record.sector, record.sector + sectorSpan(record.size)});
     keep(area.fileList);
+    for (const Extent& extent : area.volume) keep(extent);
     std::sort(taken.begin(), taken.end(), [](const Extent& a, const Extent& b) { return a.start < b.start; });
     return taken;
-}
-
-bool overlaps(const Extent& a, const Extent& b) {
-    return a.start < b.end && b.start < a.end;
 }
 
 // Lowest start from E on where span sectors meet no taken extent; taken is sorted by start.
@@ -44,10 +42,11 @@ void take(std::vector<Extent>& taken, Extent extent) {
     taken.insert(at, extent);
 }
 
-bool keptInPlace(const FileRecord& record, const ScenarioEntry& entry, const PlacementArea& area,
-                 const CopyInPlace& copyInPlace) {
-    const Extent extent{record.sector, record.sector + sectorSpan(entry.contents.size())};
-    return record.sector >= area.firstFree && !overlaps(extent, area.fileList) && copyInPlace(record, entry);
+bool keptInPlace(const std::string& name, const FileRecord& record, const ScenarioEntry& entry,
+                 const PlacementArea& area, const CopyInPlace& copyInPlace) {
+    const Extent extent{record.sector, record.sector + sectorSpan(entry.size)};
+    return record.size == entry.size && record.sector >= area.firstFree && !overlaps(extent, area.fileList) &&
+           copyInPlace(name, record, entry);
 }
 
 std::uint64_t placeNewCopy(std::vector<Extent>& taken, const std::string& name, std::uint64_t span,
@@ -68,8 +67,8 @@ std::uint64_t planPlacement(ScenarioTable& table, const std::vector<FileRecord>&
         if (!entry.record) continue;
         if (area.firstFree < area.descriptorsEnd) throw Failure(std::string(messages::NoFreeSector));
         const FileRecord& record = records[*entry.record];
-        const std::uint64_t span = sectorSpan(entry.contents.size());
-        entry.alreadyInPlace = keptInPlace(record, entry, area, copyInPlace);
+        const std::uint64_t span = sectorSpan(entry.size);
+        entry.alreadyInPlace = keptInPlace(name, record, entry, area, copyInPlace);
         const std::uint64_t sector = entry.alreadyInPlace ? record.sector : placeNewCopy(taken, name, span, area);
         entry.sector = static_cast<std::uint32_t>(sector);
         end = std::max(end, sector + span);

@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 
+#include "extent.h"
 #include "file_list.h"
 #include "scenario_table.h"
 
@@ -13,20 +14,16 @@ namespace discsplice {
 // sector well inside the record's 24-bit sector field.
 inline constexpr std::uint64_t MaxImageSectors = std::uint64_t{1} << 21;
 
-struct Extent {
-    std::uint64_t start = 0;  // sectors; end is exclusive
-    std::uint64_t end = 0;
-};
-
 struct PlacementArea {
     std::uint64_t firstFree = 0;         // E
     std::uint64_t descriptorsEnd = 0;    // nothing is ever placed below it
     Extent fileList;                     // sectors of "data.lst" itself
+    std::vector<Extent> volume;          // every sector the image's directory trees take
 };
 
 // Tells whether the image already holds, at the record's sector, exactly the copy that placing the
 // entry would write there (its bytes, then zeros to the end of its span).
-using CopyInPlace = std::function<bool(const FileRecord&, const ScenarioEntry&)>;
+using CopyInPlace = std::function<bool(const std::string& name, const FileRecord&, const ScenarioEntry&)>;
 
 // Works out, before anything is written, the sector of every entry that has a record, in key order.
 // Throws Failure when E lies below the descriptors' end and a file is to be added, or when a copy would end
