@@ -14,8 +14,6 @@
 #include "playback/playback_engine.h"
 #include "playback/voice_pack.h"
 
-extern "C" const ModuleInfoRecord module_info = {0, {1, 0}, "parlando"};
-
 namespace parlando {
 namespace {
 

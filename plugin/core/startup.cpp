@@ -68,7 +68,10 @@ bool detectGame() {
 bool chooseClipFormat() {
     std::memset(gameContext.format, 0, sizeof gameContext.format);
     gameContext.formatInit = nullptr;
-    if (openVoicePack(&voicePack, findSupportedGame(gameContext.game)->packPath)) chooseFormatFromPackTag();
+    // No row for the game: nothing was detected, so nothing can be chosen.
+    const SupportedGame* game = findSupportedGame(gameContext.game);
+    if (game == nullptr) return false;
+    if (openVoicePack(&voicePack, game->packPath)) chooseFormatFromPackTag();
     if (gameContext.formatInit == nullptr) chooseFormatFromClipFolders();
     return gameContext.formatInit != nullptr;
 }

@@ -201,6 +201,6 @@ TEST(StartUp, StopReleasesThePackAndItsBlockAndMayBeRepeated) {
 TEST(StartUp, ModuleInformationRecord) {
     EXPECT_STREQ(module_info.name, "parlando");
     EXPECT_EQ(module_info.attributes, 0);
-    EXPECT_EQ(module_info.version[0], 1);
-    EXPECT_EQ(module_info.version[1], 0);
+    EXPECT_EQ(module_info.version[0], 0);  // minor
+    EXPECT_EQ(module_info.version[1], 1);  // major
 }
