@@ -2,7 +2,8 @@
 # Fetches the sources of Tremor and libogg that the handheld module is built from: Debian's own
 # upstream tarballs, found through apt's source index under an apt state of its own (this
 # system's apt sources stay untouched), checked against pinned SHA-256 sums and unpacked into
-# /opt/parlando-psp/src. Safe to run again: a complete unpacked set is left alone.
+# /opt/parlando-psp/src. Safe to run again: a complete unpacked set is left alone. With
+# --present it only tells by its status whether that set is there.
 set -euo pipefail
 
 root=${PARLANDO_PSP_ROOT:-/opt/parlando-psp}
@@ -14,9 +15,10 @@ tarballs=(
 stamp="$sources/.tarballs"
 wanted=$(printf '%s\n' "${tarballs[@]}")
 if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$wanted" ]; then
-  echo "fetch-psp-sources: $sources is complete"
+  [ "${1:-}" = --present ] || echo "fetch-psp-sources: $sources is complete"
   exit 0
 fi
+[ "${1:-}" != --present ] || exit 1
 
 state="$root/apt"
 rm -rf "$state" "$sources"

@@ -36,7 +36,12 @@ mipsel_wanted="${mipsel_packages[*]}"
 mipsel_present=1
 [ -f "$mipsel_stamp" ] && [ "$(cat "$mipsel_stamp")" = "$mipsel_wanted" ] || mipsel_present=0
 
-if [ ${#missing[@]} -eq 0 ] && [ $mipsel_present -eq 1 ]; then
+# The Tremor and libogg sources of the handheld module (scripts/build-psp.sh).
+psp_sources="$(dirname "$0")/fetch-psp-sources.sh"
+psp_sources_present=1
+"$psp_sources" --present || psp_sources_present=0
+
+if [ ${#missing[@]} -eq 0 ] && [ $mipsel_present -eq 1 ] && [ $psp_sources_present -eq 1 ]; then
   echo "install-deps: every package is present"
   exit 0
 fi
@@ -45,6 +50,7 @@ if [ "$(id -u)" -ne 0 ]; then
   [ ${#missing[@]} -eq 0 ] ||
     echo "install-deps: run as root: apt-get update && apt-get install -y --no-install-recommends ${missing[*]}"
   [ $mipsel_present -eq 1 ] || echo "install-deps: run as root to fill $mipsel_root: $0"
+  [ $psp_sources_present -eq 1 ] || echo "install-deps: run as root to fetch the module's sources: $0"
   exit 1
 fi
 
@@ -81,3 +87,4 @@ install_mipsel_root() {
   echo "$mipsel_wanted" > "$mipsel_stamp"
 }
 [ $mipsel_present -eq 1 ] || install_mipsel_root
+[ $psp_sources_present -eq 1 ] || "$psp_sources"
