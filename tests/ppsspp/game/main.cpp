@@ -1,0 +1,33 @@
+// The test game's main thread. The plug-in loader has started the plug-in before this runs, so
+// the game first reports the words at its sites as the plug-in left them, then plays the
+// scenario on its disc and ends.
+#include "dialog.h"
+#include "game_firmware.h"
+#include "game_paths.h"
+#include "scenario_player.h"
+#include "trace.h"
+
+using namespace testgame;
+
+namespace {
+
+void reportSites() {
+    for (int site = 0; site < SiteCount; ++site) {
+        const uint32_t at = siteAddress(site);
+        if (at == 0) continue;
+        const auto* words = reinterpret_cast<const uint32_t*>(uintptr_t(at));
+        const TraceField fields[] = {numberField("site", site), numberField("address", int32_t(at)),
+                                     numberField("word", int32_t(words[0])), numberField("next", int32_t(words[1]))};
+        trace("site", fields, 4);
+    }
+}
+
+}  // namespace
+
+extern "C" int gameMain(unsigned, void*) {
+    reportSites();
+    setUpDialog();
+    trace(playScenarioFromDisc() ? "end" : "stopped");
+    sceKernelExitGame();
+    return 0;
+}
