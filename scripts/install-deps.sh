@@ -8,7 +8,7 @@ packages=(
   build-essential cmake pkg-config binutils
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libvorbisidec-dev libvorbis-dev vorbis-tools
-  libavcodec-dev
+  libavcodec-dev libavformat-dev libswscale-dev libswresample-dev
   libiso9660-dev xorriso python3 python3-pycdlib
   libpng-dev libfreetype-dev fonts-dejavu-core
   sox espeak-ng unzip
