@@ -100,7 +100,7 @@ void fuzzPackMode(parlando::DecoderInit init, const char* tag, const uint8_t* da
     check(entry != nullptr, "the clip's entry is missing");
     const parlando::ClipSource source{pack.file, entry->offset, entry->size};
     parlando::fileSeek(source.file, entry->offset, 0);
-    standin::clearIoReadLog();
+    standin::startIoReadLog();
     init(&decoder);
     playClip(&source, 1, hooks);
     checkPackReads(entry->offset, entry->size);

@@ -96,7 +96,6 @@ Files& stickFiles() {
 void freshStick() {
     static bool mounted = false;
     stickFiles().clear();
-    standin::clearIoReadLog();
     if (mounted) return;
     standin::resetFirmware();
     standin::mountDevice("ms0", std::make_unique<MemoryDevice>(stickFiles()));

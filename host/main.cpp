@@ -1,5 +1,6 @@
 // parlando-host: runs the plug-in inside the desktop stand-ins of the firmware and the game,
 // and plays a scenario script in the game.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -139,16 +140,34 @@ const char* gameName(parlando::Game game) {
     }
 }
 
-fs::path settingsFile(const Options& options) { return options.memoryStick / "PSP/parlando/parlando.ini"; }
+constexpr const char* SettingsPath = "ms0:/PSP/parlando/parlando.ini";
+constexpr uint32_t MaxSettingsShown = 4096;  // the plug-in writes a few hundred bytes
 
-std::string settingsText(const Options& options) {
-    std::ifstream file(settingsFile(options), std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
+// The start of the settings file, read through the memory stick as the plug-in reads it; none
+// when the stick holds no such file.
+std::optional<std::string> settingsOnStick() {
+    const SceUID fd = sceIoOpen(SettingsPath, parlando::sys::IoReadOnly, 0);
+    if (fd < 0) return std::nullopt;
+    std::string text(MaxSettingsShown, '\0');
+    const int got = sceIoRead(fd, text.data(), MaxSettingsShown);
+    sceIoClose(fd);
+    text.resize(size_t(std::max(got, 0)));
+    return text;
 }
 
-void reportStartUp(const Options& options) {
+void reportSettings() {
+    const std::optional<std::string> settings = settingsOnStick();
+    if (settings) {
+        std::cout << "settings written to " << SettingsPath << ":\n" << *settings;
+        return;
+    }
+    const SceUID folder = sceIoDopen(SettingsPath);
+    if (folder >= 0) sceIoDclose(folder);
+    std::cout << "settings not written: " << SettingsPath
+              << (folder >= 0 ? " is a folder" : " cannot be created as a file") << "; the plug-in uses the defaults\n";
+}
+
+void reportStartUp() {
     using namespace parlando;
     std::cout << "game: " << gameName(gameContext.game) << "\n";
     if (gameContext.formatInit == nullptr) {
@@ -160,8 +179,7 @@ void reportStartUp(const Options& options) {
     else
         std::cout << "clips: loose files in " << gameContext.clipFolder << gameContext.format << "/\n";
     std::cout << "format: " << gameContext.format << "\n";
-    if (!fs::exists(settingsFile(options))) return;
-    std::cout << "settings written to " << settingsFile(options).string() << ":\n" << settingsText(options);
+    reportSettings();
 }
 
 std::optional<game::Scenario> parseScenario(const std::string& source, const std::string& name) {
@@ -186,9 +204,10 @@ std::optional<game::Scenario> readScenario(const fs::path& path) {
 
 // The scenario the game itself would load from disc0:/, with where it came from.
 std::optional<game::Scenario> loadDiscScenario(const std::string& name, std::string& origin) {
-    const std::optional<game::DiscScenario> loaded = game::loadScenarioFromDisc(name);
+    std::string why;
+    const std::optional<game::DiscScenario> loaded = game::loadScenarioFromDisc(name, why);
     if (!loaded) {
-        std::cout << "parlando-host: the disc's file list holds no scenario " << name << ".bin\n";
+        std::cout << "parlando-host: " << why << "\n";
         return std::nullopt;
     }
     origin = loaded->origin;
@@ -279,8 +298,8 @@ int main(int argc, char** argv) {
     standin::resetFirmware();
     if (options.wallClock) standin::setClockMode(standin::ClockMode::WallClock);
     standin::mountFolder("ms0", options.memoryStick.string(), false);
-    if (!standin::mountDisc("disc0", options.disc.string())) {
-        std::cout << "parlando-host: cannot serve " << options.disc.string() << " as disc0:/\n";
+    if (const std::string why = standin::mountDisc("disc0", options.disc.string()); !why.empty()) {
+        std::cout << "parlando-host: cannot serve " << options.disc.string() << " as disc0:/: " << why << "\n";
         return 1;
     }
     std::string origin;
@@ -297,11 +316,11 @@ int main(int argc, char** argv) {
     }
     int32_t uid = game::GameModuleUid;
     module_start(sizeof uid, &uid);
-    reportStartUp(options);
-    const std::string settingsAtStart = settingsText(options);
+    reportStartUp();
+    const std::optional<std::string> settingsAtStart = settingsOnStick();
     const bool played = !scenario || playInGame(module, *scenario, origin, options.trace, options.frames);
-    if (settingsText(options) != settingsAtStart)
-        std::cout << "settings changed in the game:\n" << settingsText(options);
+    if (const std::optional<std::string> settings = settingsOnStick(); settings != settingsAtStart)
+        std::cout << "settings changed in the game:\n" << settings.value_or("");
     module_stop(0, nullptr);
     return played && writeHeardAudio(options.wav) ? 0 : 1;
 }

@@ -1,6 +1,17 @@
-// A device backed by a host folder.
+// A device backed by a host folder, with the handheld's FAT rules: names match without regard
+// to letter case and keep the case they were created with, and only regular files and folders
+// exist. Anything else on the host (a FIFO, a device node, a socket) is not found, and is opened
+// without blocking to find that out.
+#define _FILE_OFFSET_BITS 64
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 
 #include "io_device.h"
 #include "io_errors.h"
@@ -10,6 +21,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// One stdio stream per open file; it is repositioned only when a read follows a write or the
+// position moves, so that reading a byte a call stays as cheap as stdio's buffer.
 class FolderFile final : public OpenFile {
 public:
     FolderFile(std::FILE* file, int flags) : file_(file), flags_(flags) {}
@@ -17,40 +30,100 @@ public:
 
     int64_t read(void* data, uint32_t size) override {
         if (!(flags_ & FlagRead)) return ErrorBadDescriptor;
-        std::fflush(file_);
+        if (!turnTo(Direction::Reading)) return ErrorIo;
         const size_t got = std::fread(data, 1, size, file_);
-        if (got < size && std::ferror(file_)) return ErrorIo;
+        const bool failed = got < size && std::ferror(file_);
         std::clearerr(file_);
-        return int64_t(got);
+        position_ += int64_t(got);
+        return failed ? ErrorIo : int64_t(got);
     }
 
     int64_t write(const void* data, uint32_t size) override {
         if (!(flags_ & FlagWrite)) return ErrorBadDescriptor;
-        if (flags_ & FlagAppend) std::fseek(file_, 0, SEEK_END);
+        if (flags_ & FlagAppend) {
+            if (::fseeko(file_, 0, SEEK_END) != 0) return ErrorIo;
+            position_ = ::ftello(file_);
+            direction_ = Direction::Writing;
+        }
+        if (!turnTo(Direction::Writing)) return ErrorIo;
         const size_t put = std::fwrite(data, 1, size, file_);
-        std::fflush(file_);
-        return put < size ? ErrorIo : int64_t(put);
+        const bool flushed = std::fflush(file_) == 0;
+        position_ += int64_t(put);
+        return put < size || !flushed ? ErrorIo : int64_t(put);
     }
 
     int64_t seek(int64_t offset, int whence) override {
-        const int64_t base = whence == 0 ? 0 : whence == 1 ? int64_t(std::ftell(file_)) : end();
+        const int64_t base = whence == 0 ? 0 : whence == 1 ? position_ : end();
         const int64_t target = base + offset;
-        if (target < 0 || std::fseek(file_, long(target), SEEK_SET) != 0) return -1;
+        if (target < 0) return -1;
+        if (target != position_ && ::fseeko(file_, off_t(target), SEEK_SET) != 0) return -1;
+        position_ = target;
         return target;
     }
 
 private:
+    enum class Direction { Unknown, Reading, Writing };
+
+    // stdio needs a positioning call between a write and a read in either order.
+    bool turnTo(Direction direction) {
+        if (direction_ != direction && ::fseeko(file_, off_t(position_), SEEK_SET) != 0) return false;
+        direction_ = direction;
+        return true;
+    }
+
     int64_t end() {
-        const long here = std::ftell(file_);
-        std::fseek(file_, 0, SEEK_END);
-        const long size = std::ftell(file_);
-        std::fseek(file_, here, SEEK_SET);
-        return size;
+        struct stat status {};
+        return ::fstat(::fileno(file_), &status) == 0 ? int64_t(status.st_size) : -1;
     }
 
     std::FILE* file_;
     int flags_;
+    int64_t position_ = 0;
+    Direction direction_ = Direction::Unknown;
 };
+
+bool sameIgnoringCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+// The entry of `folder` that `name` names: the exact name when it exists, else the first by byte
+// order of those equal to it but for letter case.
+std::optional<std::string> entryNamed(const fs::path& folder, const std::string& name) {
+    std::error_code statusError, listError;
+    if (fs::exists(fs::symlink_status(folder / name, statusError))) return name;
+    std::optional<std::string> found;
+    for (fs::directory_iterator entry(folder, listError), end; !listError && entry != end; entry.increment(listError)) {
+        const std::string candidate = entry->path().filename().string();
+        if (sameIgnoringCase(candidate, name) && (!found || candidate < *found)) found = candidate;
+    }
+    return found;
+}
+
+int hostOpenFlags(int flags) {
+    int host = (flags & FlagWrite) ? O_RDWR : O_RDONLY;
+    if (flags & FlagWrite) {
+        if (flags & FlagCreate) host |= O_CREAT;
+        if (flags & FlagTruncate) host |= O_TRUNC;
+    }
+    return host | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+}
+
+// A descriptor of a regular file, back in blocking mode, or -1.
+int openRegularFile(const fs::path& host, int flags) {
+    const int fd = ::open(host.c_str(), hostOpenFlags(flags), 0666);
+    if (fd < 0) return -1;
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
 
 class FolderDevice final : public IoDevice {
 public:
@@ -62,14 +135,10 @@ public:
             error = ErrorReadOnlyDevice;
             return nullptr;
         }
-        const fs::path host = hostPath(path);
-        std::error_code ec;
-        if (fs::is_directory(host, ec) || (!fs::exists(host, ec) && !(flags & FlagCreate))) {
-            error = ErrorFileNotFound;
-            return nullptr;
-        }
-        std::FILE* file = std::fopen(host.c_str(), modeFor(flags, fs::exists(host, ec)));
+        const int fd = openRegularFile(hostPath(path), flags);
+        std::FILE* file = fd < 0 ? nullptr : ::fdopen(fd, writing ? "r+b" : "rb");
         if (file == nullptr) {
+            if (fd >= 0) ::close(fd);
             error = ErrorFileNotFound;
             return nullptr;
         }
@@ -82,15 +151,11 @@ public:
     }
 
 private:
-    static const char* modeFor(int flags, bool exists) {
-        if (!(flags & FlagWrite)) return "rb";
-        if ((flags & FlagTruncate) || !exists) return "w+b";
-        return "r+b";
-    }
-
+    // A name that matches nothing stays as given, so that a new file gets the case it was
+    // created with.
     fs::path hostPath(const PathParts& path) const {
         fs::path host = root_;
-        for (const std::string& part : path) host /= part;
+        for (const std::string& part : path) host /= entryNamed(host, part).value_or(part);
         return host;
     }
 

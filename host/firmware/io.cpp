@@ -31,6 +31,7 @@ struct IoState {
     std::recursive_mutex lock;
     std::map<std::string, std::unique_ptr<IoDevice>> devices;
     std::map<int, Descriptor> descriptors;
+    bool logging = false;
     std::vector<IoReadRecord> readLog;
 };
 
@@ -100,22 +101,23 @@ void mountFolder(const std::string& device, const std::string& root, bool readOn
     mountDevice(device, folderDevice(root, readOnly));
 }
 
-bool mountDisc(const std::string& device, const std::string& folderOrImage) {
+std::string mountDisc(const std::string& device, const std::string& folderOrImage) {
     std::error_code ec;
     if (std::filesystem::is_directory(folderOrImage, ec)) {
         mountFolder(device, folderOrImage, true);
-        return true;
+        return {};
     }
-    std::unique_ptr<IoDevice> image = isoImageDevice(folderOrImage);
-    if (!image) return false;
-    mountDevice(device, std::move(image));
-    return true;
+    std::string why;
+    std::unique_ptr<IoDevice> image = isoImageDevice(folderOrImage, why);
+    if (image) mountDevice(device, std::move(image));
+    return why;
 }
 
 void resetIo() {
     std::lock_guard guard(io().lock);
     io().descriptors.clear();
     io().devices.clear();
+    io().logging = false;
     io().readLog.clear();
 }
 
@@ -136,9 +138,10 @@ std::vector<IoReadRecord> ioReadLog() {
     return io().readLog;
 }
 
-void clearIoReadLog() {
+void startIoReadLog() {
     std::lock_guard guard(io().lock);
     io().readLog.clear();
+    io().logging = true;
 }
 
 }  // namespace standin
@@ -166,7 +169,8 @@ extern "C" int sceIoRead(SceUID fd, void* data, SceSize size) {
     int64_t result = ErrorIo;
     if (!shouldFail(FaultCall::IoRead) && descriptor->file->seek(descriptor->position, 0) >= 0)
         result = descriptor->file->read(data, size);
-    io().readLog.push_back({descriptor->path, descriptor->position, size, result});
+    if (io().logging && io().readLog.size() < MaxIoReadRecords)
+        io().readLog.push_back({descriptor->path, descriptor->position, size, result});
     if (result > 0) descriptor->position += result;
     return int(result);
 }

@@ -31,7 +31,8 @@ public:
 
 // A host folder as a device; read-only devices refuse opens for writing.
 std::unique_ptr<IoDevice> folderDevice(const std::string& root, bool readOnly);
-// An ISO 9660 image as a read-only device; null when the file is not such an image.
-std::unique_ptr<IoDevice> isoImageDevice(const std::string& imagePath);
+// An ISO 9660 image as a read-only device; null with `why` set when the file is not a regular
+// file, not such an image, or names a folder or file that lies outside it.
+std::unique_ptr<IoDevice> isoImageDevice(const std::string& imagePath, std::string& why);
 
 }  // namespace standin

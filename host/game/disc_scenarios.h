@@ -6,6 +6,8 @@
 // number, size and start sector. Scenario NAME.bin is taken from the first mc1 file entry
 // named exactly "NAME.bin" (that copy overrides the disc's), else from the last "bin" record
 // named NAME, read at its sector. An entry whose name was marked with "_" no longer matches.
+// A record whose sectors the disc cannot give, or an mc1 entry that runs past its file, stops
+// the load.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +23,7 @@ struct DiscScenario {
     std::string origin;  // where it came from, for the trace: "mc1 NAME entry J" or "bin sector S"
 };
 
-// Null when the file list or the scenario cannot be found or read.
-std::optional<DiscScenario> loadScenarioFromDisc(const std::string& name);
+// Null with `why` set when the file list or the scenario cannot be found or read.
+std::optional<DiscScenario> loadScenarioFromDisc(const std::string& name, std::string& why);
 
 }  // namespace game

@@ -33,6 +33,7 @@ protected:
 
     bool openLoose(const std::string& clip) {
         writeFile(machine.onStick("PSP/parlando/zero/at3/v1.at3"), clip);
+        standin::startIoReadLog();
         return decoder.open(LoosePath, 0) == 1;
     }
 
@@ -46,7 +47,7 @@ protected:
         clipStart = entry->offset;
         const ClipSource source{voicePack_.file, entry->offset, entry->size};
         fileSeek(source.file, entry->offset, 0);
-        standin::clearIoReadLog();
+        standin::startIoReadLog();
         return decoder.open(&source, 1) == 1;
     }
 

@@ -1,5 +1,6 @@
 // Whole scripted dialogs through parlando-host, checked from the trace and the heard audio.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <string>
@@ -276,6 +277,48 @@ TEST(HostRunErrors, BaseOutsideUserMemoryIsRefused) {
     const HostRun run = media.run("ticks 1\n", {"--base", "0x09F00000"});
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.out.find("does not fit at 0x9f00000"), std::string::npos) << run.out;
+}
+
+// The memory stick holds only files and folders: a FIFO or a device node where a pack, a clip or
+// the settings file should be is not there, and the run goes on without waiting on it.
+TEST(HostRunStick, SpecialFilesAreNotThereAndASettingsFolderIsReported) {
+    const std::string ini = "PSP/parlando/parlando.ini";
+    const std::string looseClip = "PSP/parlando/zero/wav/v1001.wav";
+    struct Case {
+        const char* what;
+        std::string special;  // the stick path made special
+        std::string kind;     // "fifo", "folder", or the device it links to
+        const char* printed;
+        size_t clipsHeard;
+    };
+    const Case cases[] = {
+        {"pack as FIFO", packPath(ZeroDisc), "fifo", "clips: loose files in ms0:/PSP/parlando/zero/wav/", 1},
+        {"pack as /dev/zero", packPath(ZeroDisc), "/dev/zero", "clips: loose files in ms0:/PSP/parlando/zero/wav/", 1},
+        {"clip as FIFO", looseClip, "fifo", "settings written to ms0:/PSP/parlando/parlando.ini:\nVolume = 100\r\n", 0},
+        {"clip as /dev/zero", looseClip, "/dev/zero", "settings written to ms0:/PSP/parlando/parlando.ini:\n", 0},
+        {"settings as FIFO", ini, "fifo", "settings not written: ms0:/PSP/parlando/parlando.ini cannot be created", 1},
+        {"settings as /dev/full", ini, "/dev/full", "settings not written: ms0:/PSP/parlando/parlando.ini cannot be created", 1},
+        {"settings as /dev/zero", ini, "/dev/zero", "settings not written: ms0:/PSP/parlando/parlando.ini cannot be created", 1},
+        {"settings as folder", ini, "folder", "settings not written: ms0:/PSP/parlando/parlando.ini is a folder", 1},
+    };
+    for (const Case& c : cases) {
+        HostMedia media(ZeroDisc);
+        media.writeClip(looseClip, wavClip(1, ClipRate, firstClip));
+        const std::filesystem::path special = media.folder() / "ms0" / c.special;
+        std::filesystem::remove(special);
+        std::filesystem::create_directories(special.parent_path());
+        if (c.kind == "fifo")
+            ASSERT_EQ(mkfifo(special.c_str(), 0600), 0);
+        else if (c.kind == "folder")
+            std::filesystem::create_directory(special);
+        else
+            std::filesystem::create_symlink(c.kind, special);
+        const HostRun run = media.run("message 0x55 \"#1001vHello.\\p\"\nwait close 200\nticks 30\n");
+        ASSERT_EQ(run.status, 0) << c.what << "\n" << run.out;
+        EXPECT_NE(run.out.find(c.printed), std::string::npos) << c.what << "\n" << run.out;
+        EXPECT_EQ(eventsNamed(run.trace, "clip opened").size(), c.clipsHeard) << c.what;
+        EXPECT_EQ(framesHeard(run.heard, firstClip), c.clipsHeard * firstClip.size()) << c.what;
+    }
 }
 
 }  // namespace

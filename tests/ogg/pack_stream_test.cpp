@@ -75,7 +75,7 @@ TEST_F(PackStreamTest, FailedPackFileSeekChangesNothing) {
 
 TEST_F(PackStreamTest, ReadReachingTheEndStopsThereAndLeavesThePackRightAfterTheClip) {
     ASSERT_EQ(packSeek(&stream, -100, sys::SeekEnd), 0);
-    standin::clearIoReadLog();
+    standin::startIoReadLog();
     std::string buffer(4096, '\0');
     EXPECT_EQ(packRead(buffer.data(), 1, 4096, &stream), 100u);
     EXPECT_EQ(buffer.substr(0, 100), std::string(100, 'b'));
@@ -110,7 +110,7 @@ TEST(PackStreamDecoding, EveryReadOfAWholeClipStaysInsideIt) {
     const std::string packPath = stick.put("zero/voice.pak", layout.bytes);
     const VoicePackEntry& entry = layout.entries[1];
     const ClipSource source = openPackClip(packPath, entry);
-    standin::clearIoReadLog();
+    standin::startIoReadLog();
 
     ClipDecoder decoder{};
     initOggDecoder(&decoder);
