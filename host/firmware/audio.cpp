@@ -13,12 +13,15 @@
 // nothing and returns 0.
 //
 // The stand-in: reserving returns channel 0. Blocks play in the stand-in's clock, one after
-// another; each is captured, with its volume applied, when it is handed over.
+// another; each is captured, with its volume applied, from the caller's memory as it is when the
+// block's playing time ends (the latest moment the hardware's DMA still reads it).
 #include "audio.h"
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 
+#include "audio_internal.h"
 #include "clock_internal.h"
 #include "faults.h"
 
@@ -41,13 +44,23 @@ constexpr int UnityVolume = 0x8000;
 constexpr int DefaultRate = 44100;
 constexpr int AcceptedRates[] = {8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000};
 
+// A captured block whose samples the channel has not read yet.
+struct UnreadBlock {
+    size_t index;
+    const void* buffer;
+    Nanoseconds end;
+};
+
 // Guarded by the kernel lock.
 struct AudioState {
     bool reserved = false;
     uint32_t rate = 0;
     uint32_t blockFrames = 0;
     Nanoseconds playingUntil = 0;
+    uint32_t refusedReservations = 0;
+    uint32_t lastRefusedRate = 0;
     std::vector<CapturedBlock> captured;
+    std::deque<UnreadBlock> unread;
 };
 
 AudioState& audio() {
@@ -60,31 +73,55 @@ int16_t played(int16_t sample, int volume) {
     return int16_t(std::clamp<int64_t>(scaled, INT16_MIN, INT16_MAX));
 }
 
+Nanoseconds blockDuration() { return Nanoseconds(audio().blockFrames) * NanosecondsPerSecond / audio().rate; }
+
 void capture(Nanoseconds start, const void* buffer, int volume) {
-    std::vector<int16_t> samples(size_t(audio().blockFrames) * 2);
-    std::memcpy(samples.data(), buffer, samples.size() * sizeof(int16_t));
-    for (int16_t& sample : samples) sample = played(sample, volume);
-    audio().captured.push_back({start, audio().rate, volume, std::move(samples)});
+    audio().captured.push_back({start, audio().rate, volume, {}, clock_core::now()});
+    audio().unread.push_back({audio().captured.size() - 1, buffer, start + blockDuration()});
 }
 
-Nanoseconds blockDuration() { return Nanoseconds(audio().blockFrames) * NanosecondsPerSecond / audio().rate; }
+void readSamples(CapturedBlock& block, const void* buffer) {
+    block.samples.resize(size_t(audio().blockFrames) * 2);
+    std::memcpy(block.samples.data(), buffer, block.samples.size() * sizeof(int16_t));
+    for (int16_t& sample : block.samples) sample = played(sample, block.volume);
+}
+
+// The captured blocks from `first` on, those not read yet as the memory holds them now.
+std::vector<CapturedBlock> blocksFrom(size_t first) {
+    const std::vector<CapturedBlock>& captured = audio().captured;
+    first = std::min(first, captured.size());
+    std::vector<CapturedBlock> blocks(captured.begin() + std::ptrdiff_t(first), captured.end());
+    for (const UnreadBlock& block : audio().unread)
+        if (block.index >= first) readSamples(blocks[block.index - first], block.buffer);
+    return blocks;
+}
 
 }  // namespace
 
+namespace audio_core {
+
+void readBlocksEndedBy(Nanoseconds now) {
+    auto& unread = audio().unread;
+    for (; !unread.empty() && unread.front().end <= now; unread.pop_front())
+        readSamples(audio().captured[unread.front().index], unread.front().buffer);
+}
+
+}  // namespace audio_core
+
 std::vector<CapturedBlock> capturedBlocks() {
     Lock lock = scheduler::lockKernel();
-    return audio().captured;
+    return blocksFrom(0);
 }
 
 std::vector<CapturedBlock> capturedBlocksFrom(size_t first) {
     Lock lock = scheduler::lockKernel();
-    const std::vector<CapturedBlock>& captured = audio().captured;
-    return {captured.begin() + std::ptrdiff_t(std::min(first, captured.size())), captured.end()};
+    return blocksFrom(first);
 }
 
 AudioChannelState audioChannel() {
     Lock lock = scheduler::lockKernel();
-    return {audio().reserved, audio().rate, audio().blockFrames, audio().playingUntil};
+    const AudioState& a = audio();
+    return {a.reserved, a.rate, a.blockFrames, a.playingUntil, a.refusedReservations, a.lastRefusedRate};
 }
 
 void resetAudio() {
@@ -103,8 +140,11 @@ extern "C" int sceAudioSRCChReserve(int sampleCount, int frequency, int channels
     const int frames = sampleCount & 0x7FFFFFFF;
     if (frames < MinimumBlockFrames || frames > MaximumBlockFrames) return ErrorBadSize;
     const int rate = frequency == 0 ? DefaultRate : frequency;
-    if (std::find(std::begin(AcceptedRates), std::end(AcceptedRates), rate) == std::end(AcceptedRates))
+    if (std::find(std::begin(AcceptedRates), std::end(AcceptedRates), rate) == std::end(AcceptedRates)) {
+        ++audio().refusedReservations;
+        audio().lastRefusedRate = uint32_t(rate);
         return ErrorBadFrequency;
+    }
     if (shouldFail(FaultCall::AudioReserve) || audio().reserved) return ErrorBusy;
     audio().reserved = true;
     audio().rate = uint32_t(rate);

@@ -1,6 +1,9 @@
 // The stand-in's clock: virtual time in nanoseconds from boot, and the wake-ups due in it (the
 // audio channel taking a block, a thread's delay).
 //
+// The audio channel reads each block it plays when the block's time is over, before anyone
+// woken at that moment runs.
+//
 // Time moves on only in advanceClockTo and in a wait of the driving thread for a plug-in
 // thread's end, and only while every plug-in thread waits; it then jumps to the next wake-up,
 // hands it out, and waits again until every thread that woke waits once more. So a refill that
@@ -12,6 +15,7 @@
 #include <map>
 #include <thread>
 
+#include "audio_internal.h"
 #include "clock_internal.h"
 
 namespace standin {
@@ -55,6 +59,7 @@ void moveTo(Lock& lock, Nanoseconds time) {
     paceToWallClock(lock, time);
     ClockState& clock = clockState();
     if (time > clock.now) clock.now = time;
+    audio_core::readBlocksEndedBy(clock.now);
     while (!clock.wakeUps.empty() && clock.wakeUps.begin()->first <= clock.now) {
         Waiter* waiter = clock.wakeUps.begin()->second;
         clock.wakeUps.erase(clock.wakeUps.begin());
@@ -117,6 +122,12 @@ void sleepUntil(Lock& lock, Nanoseconds time, Waiter& waiter) {
     }
     clockState().wakeUps.emplace(time, &waiter);
     scheduler::block(lock, waiter);
+}
+
+void compute(Lock& lock, Nanoseconds duration, Waiter& waiter) {
+    if (duration <= 0) return;
+    clockState().wakeUps.emplace(clockState().now + duration, &waiter);
+    scheduler::compute(lock, waiter);
 }
 
 void driveUntilWoken(Lock& lock, Waiter& waiter) {

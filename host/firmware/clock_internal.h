@@ -12,6 +12,9 @@ Nanoseconds now();
 // time on; a caller outside the plug-in moves it on itself, as advanceClockTo does.
 void sleepUntil(scheduler::Lock& lock, Nanoseconds time, scheduler::Waiter& waiter);
 
+// The calling plug-in thread computes for `duration`: it keeps the CPU while the clock runs on.
+void compute(scheduler::Lock& lock, Nanoseconds duration, scheduler::Waiter& waiter);
+
 // For a caller outside the plug-in whose wait only the plug-in's threads can end (a thread's
 // end): lets them run, and whenever all of them wait, moves time on to the next wake-up.
 void driveUntilWoken(scheduler::Lock& lock, scheduler::Waiter& waiter);

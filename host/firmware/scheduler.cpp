@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <random>
 
 namespace standin::scheduler {
 namespace {
@@ -13,6 +15,7 @@ struct SchedulerState {
     KernelThread* running = nullptr;
     std::vector<KernelThread*> ready;
     uint64_t readyOrder = 0;
+    std::optional<std::mt19937> variedOrder;
 };
 
 SchedulerState& state() {
@@ -22,12 +25,19 @@ SchedulerState& state() {
 
 thread_local KernelThread* boundThread = nullptr;
 
+// With a varied order any ready thread may run next, whatever its priority: on the handheld the
+// times that reading and decoding take make any of them the one that is ready first.
+std::vector<KernelThread*>::iterator nextToRun(SchedulerState& s) {
+    if (s.variedOrder) return s.ready.begin() + std::ptrdiff_t((*s.variedOrder)() % s.ready.size());
+    return std::min_element(s.ready.begin(), s.ready.end(), [](const KernelThread* a, const KernelThread* b) {
+        return a->priority != b->priority ? a->priority < b->priority : a->readySince < b->readySince;
+    });
+}
+
 void dispatch() {
     SchedulerState& s = state();
     if (s.running != nullptr || s.ready.empty()) return;
-    const auto next = std::min_element(s.ready.begin(), s.ready.end(), [](const KernelThread* a, const KernelThread* b) {
-        return a->priority != b->priority ? a->priority < b->priority : a->readySince < b->readySince;
-    });
+    const auto next = nextToRun(s);
     s.running = *next;
     s.ready.erase(next);
     s.running->state = ThreadState::Running;
@@ -35,7 +45,16 @@ void dispatch() {
 
 }  // namespace
 
-Lock lockKernel() { return Lock(state().lock); }
+Lock lockKernel() {
+    Lock lock(state().lock);
+    SchedulerState& s = state();
+    KernelThread* const self = boundThread;
+    if (!s.variedOrder || self == nullptr || s.running != self || ((*s.variedOrder)() & 1) == 0) return lock;
+    s.running = nullptr;
+    makeReady(self);
+    waitForCpu(lock, self);
+    return lock;
+}
 
 std::condition_variable& kernelChanged() { return state().changed; }
 
@@ -57,10 +76,24 @@ void block(Lock& lock, Waiter& waiter) {
     if (self != nullptr) self->waiting = nullptr;
 }
 
+void compute(Lock& lock, Waiter& waiter) {
+    KernelThread* const self = boundThread;
+    waiter.thread = self;
+    self->computing = true;
+    self->waiting = &waiter;
+    state().changed.notify_all();
+    state().changed.wait(lock, [&] { return waiter.woken; });
+    self->waiting = nullptr;
+}
+
+// A computing thread still holds the CPU: it goes on at once.
 void wake(Waiter& waiter, int result) {
     waiter.woken = true;
     waiter.result = result;
-    if (waiter.thread != nullptr) makeReady(waiter.thread);
+    if (waiter.thread != nullptr && waiter.thread->computing)
+        waiter.thread->computing = false;
+    else if (waiter.thread != nullptr)
+        makeReady(waiter.thread);
     state().changed.notify_all();
 }
 
@@ -86,7 +119,10 @@ void yieldToPluginThreads(Lock& lock) {
     if (boundThread == nullptr) waitQuiescent(lock);
 }
 
-bool quiescent() { return state().running == nullptr && state().ready.empty(); }
+bool quiescent() {
+    const SchedulerState& s = state();
+    return s.running == nullptr ? s.ready.empty() : s.running->computing;
+}
 
 void waitQuiescent(Lock& lock) { state().changed.wait(lock, quiescent); }
 
@@ -99,6 +135,21 @@ void reportDeadlock(const char* waitingCaller) {
 void resetScheduler() {
     state().running = nullptr;
     state().ready.clear();
+    state().variedOrder.reset();
 }
 
 }  // namespace standin::scheduler
+
+namespace standin {
+
+void varyThreadOrder(uint32_t seed) {
+    scheduler::Lock lock(scheduler::state().lock);
+    scheduler::state().variedOrder.emplace(seed);
+}
+
+void keepThreadOrder() {
+    scheduler::Lock lock(scheduler::state().lock);
+    scheduler::state().variedOrder.reset();
+}
+
+}  // namespace standin

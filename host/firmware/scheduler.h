@@ -47,10 +47,13 @@ struct KernelThread {
     const Waiter* waiting = nullptr;
     std::vector<Waiter*> endWaiters;
     uint64_t readySince = 0;
+    bool computing = false;  // keeps the CPU while the clock runs on (decoding)
 };
 
 using Lock = std::unique_lock<std::mutex>;
 
+// Every firmware call starts here. With a varied order (threads.h) a plug-in thread may lose
+// the CPU to another ready thread at this point.
 Lock lockKernel();
 std::condition_variable& kernelChanged();
 
@@ -63,6 +66,9 @@ void bindCurrentThread(KernelThread* thread);
 void block(Lock& lock, Waiter& waiter);
 // Ends a wait with `result`; a plug-in thread becomes ready.
 void wake(Waiter& waiter, int result);
+// The running plug-in thread keeps the CPU, and nothing else of the plug-in runs, until the
+// clock wakes `waiter` (it counts as waiting for the clock to move on).
+void compute(Lock& lock, Waiter& waiter);
 // A started thread joins the ready threads; its host thread then waits for the CPU.
 void makeReady(KernelThread* thread);
 void waitForCpu(Lock& lock, KernelThread* thread);
@@ -72,7 +78,8 @@ void releaseCpu(KernelThread* thread);
 // waits until all of them wait again.
 void yieldToPluginThreads(Lock& lock);
 
-// No plug-in thread runs or is ready: each one waits, is dormant or has ended.
+// No plug-in thread can run before time moves on: each one waits, is dormant or has ended, or
+// the one holding the CPU computes.
 bool quiescent();
 void waitQuiescent(Lock& lock);
 

@@ -8,6 +8,7 @@ void resetFirmware() {
     resetMutexes();
     resetAudio();
     resetClock();
+    resetDecodeRates();
     resetAtrac();
     resetIo();
     resetSysmem();

@@ -4,6 +4,7 @@
 #include "atrac.h"
 #include "audio.h"
 #include "clock.h"
+#include "decode_cost.h"
 #include "dmac.h"
 #include "event_flags.h"
 #include "faults.h"

@@ -14,7 +14,7 @@
 //
 // The stand-in: ids count from 1. Each started thread runs on a host thread of its own, one
 // plug-in thread at a time (scheduler.h); the priority orders the ready threads, and no plug-in
-// thread is preempted. A thread that exits and deletes itself is unwound back to its host
+// thread is preempted (in a varied order, one may give the CPU away at any firmware call). A thread that exits and deletes itself is unwound back to its host
 // thread through the plug-in's frames, which need unwind tables (the desktop compilers emit
 // them by default). No stack memory is set aside. Timeouts are not modelled: the plug-in waits
 // without limit. The delay counts in the stand-in's clock.

@@ -23,6 +23,13 @@ struct ThreadInfo {
 // The threads the plug-in created and has not deleted, in the order of their ids.
 std::vector<ThreadInfo> pluginThreads();
 
+// Seeded variation of the order in which the plug-in's threads run: at every firmware call the
+// caller may give the CPU away, and any ready thread may be the next to run. The same seed and
+// the same calls from outside the plug-in give the same order. Until then (and after a reset)
+// the order is fixed: the highest priority first, then the first to be ready.
+void varyThreadOrder(uint32_t seed);
+void keepThreadOrder();
+
 // Forgets every thread. The plug-in's threads must have ended or never started: a reset while
 // one still runs is a fault of the caller and stops the run with a message.
 void resetThreads();

@@ -15,6 +15,7 @@ inline constexpr int32_t RingFrames = 2 * HalfFrames;
 inline constexpr uint32_t FileNameBytes = 64;  // 63 characters and a zero byte
 
 inline constexpr SceUID NoThread = -1;
+inline constexpr uint32_t LowestChannelRate = 8000;
 inline constexpr int32_t NoChannel = -1;
 
 // readFlag
@@ -57,12 +58,21 @@ struct PlaybackEngine {
     SharedWord<int32_t> audioChannel{NoChannel};
     // soundThread's
     int32_t playPosition = 0;
+    uint32_t outputRate = 0;      // the channel's rate while this output runs
+    bool blockInChannel = false;  // handed over and perhaps still playing
 };
 
 extern PlaybackEngine playbackEngine;
 
 // Frames 0 to 23999 are the first half, 24000 to 47999 the second.
 extern uint8_t pcmRing[RingFrames * PcmFrameBytes];
+
+// A block's playing time, rounded up. A rate below every one the channel takes (a clip's,
+// remembered after a failed release) counts as the lowest: a block never lasts longer.
+inline SceUInt blockMicroseconds(uint32_t rate) {
+    if (rate < LowestChannelRate) rate = LowestChannelRate;
+    return (uint32_t(BlockFrames) * 1000000u + rate - 1) / rate;
+}
 
 int readLoop(SceSize argumentLength, void* argumentBlock);
 int soundLoop(SceSize argumentLength, void* argumentBlock);

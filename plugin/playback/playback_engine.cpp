@@ -58,6 +58,7 @@ bool startPlayback() {
     engine.decoder = ClipDecoder{};
     engine.audioChannel.set(NoChannel);
     engine.channelRate = 0;
+    engine.blockInChannel = false;
     engine.soundFlag.set(createEventFlag(false, 0));
     engine.readFlag.set(createEventFlag(false, 0));
     engine.requestMutex.set(createMutex());

@@ -6,6 +6,10 @@
 // soundThread has acknowledged the stop: from then on it asks for nothing until the next start,
 // so no refill request outlives its clip, and none reaches a closed decoder or takes frames of
 // the next clip.
+//
+// soundThread may obey the exit order before a stop or start order it was given in the same
+// moment, and then never answers it: every wait for an answer also ends at the exit order, which
+// stays set for the main loop, and the request in hand is given up.
 #include <cstring>
 
 #include "core/file_io.h"
@@ -13,6 +17,7 @@
 #include "game/dialog_state.h"
 #include "playback/engine_state.h"
 #include "playback/voice_pack.h"
+#include "sys/decode_cost.h"
 
 namespace parlando {
 namespace {
@@ -24,13 +29,19 @@ constexpr int ChannelCount = 2;
 // The hardware refuses to release a channel that still holds blocks: at most the one playing
 // and the one queued behind it, so three tries one block apart always get through.
 constexpr int ReleaseAttempts = 3;
-constexpr uint32_t LowestChannelRate = 8000;
 
 uint8_t* firstHalf() { return pcmRing; }
 uint8_t* secondHalf() { return pcmRing + HalfFrames * PcmFrameBytes; }
 
-void waitFor(uint32_t bit, uint32_t mode) {
-    while (waitEventFlag(engine.readFlag.get(), bit, mode) == 0) {
+// True once soundThread answered; false when the exit order came first.
+bool awaitAnswer(uint32_t answer) {
+    for (;;) {
+        const uint32_t seen = waitEventFlag(engine.readFlag.get(), answer | ReadExit, sys::WaitAny);
+        if (seen & answer) {
+            clearEventFlag(engine.readFlag.get(), answer);
+            return true;
+        }
+        if (seen & ReadExit) return false;
     }
 }
 
@@ -38,18 +49,19 @@ void closeDecoder() {
     if (engine.decoder.close != nullptr) engine.decoder.close();
 }
 
-void stopOutput() {
+// False when the exit order came before soundThread's answer.
+bool stopOutput() {
     setEventFlag(engine.soundFlag.get(), SoundStop);
     closeDecoder();
-    waitFor(ReadStopped, sys::WaitClearBits);
+    const bool answered = awaitAnswer(ReadStopped);
     clearEventFlag(engine.readFlag.get(), ReadFillFirst | ReadFillSecond);
+    return answered;
 }
 
-// A rate below every one the channel takes (a clip's, remembered after a failed release) counts
-// as the lowest: a block never lasts longer than at that rate.
-SceUInt blockMicroseconds(uint32_t rate) {
-    if (rate < LowestChannelRate) rate = LowestChannelRate;
-    return (uint32_t(BlockFrames) * 1000000u + rate - 1) / rate;
+int32_t decodeHalf(uint8_t* half) {
+    const int32_t frames = engine.decoder.decode(half, HalfFrames);
+    sys::spendDecodeTime(engine.decoder.formatTag, frames);
+    return frames;
 }
 
 bool releaseChannel() {
@@ -112,7 +124,7 @@ void writeVoiceDeadline() {
 }
 
 void play() {
-    stopOutput();
+    if (!stopOutput()) return;
     const PendingRequest request = takeRequest();
     if (request.init(&engine.decoder) == 0 || !openClip(request)) {
         markUnplayable();
@@ -125,15 +137,14 @@ void play() {
         return;
     }
     writeVoiceDeadline();
-    engine.firstHalfCount = engine.decoder.decode(firstHalf(), HalfFrames);
+    engine.firstHalfCount = decodeHalf(firstHalf());
     if (!prepareChannel(engine.decoder.sampleRate)) {
         closeDecoder();
         engine.secondHalfCount = HalfFrames;
         return;
     }
     setEventFlag(engine.soundFlag.get(), SoundStart);
-    waitFor(ReadStarted, sys::WaitAny | sys::WaitClearBits);
-    engine.secondHalfCount = HalfFrames;
+    if (awaitAnswer(ReadStarted)) engine.secondHalfCount = HalfFrames;
 }
 
 void endClip() {
@@ -143,7 +154,7 @@ void endClip() {
 }
 
 void fill(uint8_t* half, int32_t& count, int32_t otherCount) {
-    count = engine.decoder.decode(half, HalfFrames);
+    count = decodeHalf(half);
     if (count == 0 && otherCount == 0) endClip();
 }
 

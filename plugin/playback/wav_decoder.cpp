@@ -1,4 +1,5 @@
 // PCM WAVE clips with the canonical 44-byte header, 16-bit samples, mono or stereo.
+#include <cstdint>
 #include <cstring>
 
 #include "playback/decoder_table.h"
@@ -23,7 +24,6 @@ struct WavState {
 
 WavState wav;
 
-
 // Only 16-bit samples map onto the output frames, so the block alignment must be 2 per channel.
 bool headerAcceptable(const uint8_t* header) {
     const uint16_t channels = readU16(header + 22);
@@ -33,14 +33,32 @@ bool headerAcceptable(const uint8_t* header) {
            std::memcmp(header + 36, "data", 4) == 0;
 }
 
-void fillRecord(ClipDecoder* record, const uint8_t* header) {
+// The bytes behind the header, the file's or the pack entry's; false when a loose file's end
+// cannot be found or its samples not found again.
+bool bytesAfterHeader(uint32_t& bytes) {
+    if (wav.fromPack) {
+        bytes = wav.clipSize - HeaderBytes;
+        return true;
+    }
+    if (fileSeek(wav.file, 0, sys::SeekEnd) != 0) return false;
+    const int64_t after = fileTell(wav.file) - int64_t(HeaderBytes);
+    if (fileSeek(wav.file, HeaderBytes, sys::SeekSet) != 0 || after < 0) return false;
+    bytes = after > int64_t(UINT32_MAX) ? UINT32_MAX : uint32_t(after);
+    return true;
+}
+
+// A header written to a pipe holds a placeholder data size (0xFFFFFFFF, 0x7FFFF000) that only
+// the clip's own length corrects.
+void fillRecord(ClipDecoder* record, const uint8_t* header, uint32_t available) {
     record->formatTag = readU16(header + 20);
     record->channels = readU16(header + 22);
     record->sampleRate = readU32(header + 24);
     record->byteRate = readU32(header + 28);
     record->blockAlign = readU16(header + 32);
     record->framesDelivered = 0;
-    record->totalFrames = int32_t(readU32(header + 40) / record->blockAlign);
+    const uint32_t declared = readU32(header + 40);
+    const uint32_t dataBytes = declared < available ? declared : available;
+    record->totalFrames = int32_t(dataBytes) / int32_t(record->blockAlign);
 }
 
 int failOpen() {
@@ -62,9 +80,11 @@ int wavOpen(const void* source, int fromPack) {
         if (wav.file == 0) return 0;
     }
     uint8_t header[HeaderBytes];
-    if (fileRead(header, HeaderBytes, 1, wav.file) != 1 || !headerAcceptable(header)) return failOpen();
+    uint32_t available = 0;
+    if (fileRead(header, HeaderBytes, 1, wav.file) != 1 || !headerAcceptable(header) || !bytesAfterHeader(available))
+        return failOpen();
     wav.clipBytesRead = HeaderBytes;
-    fillRecord(wav.record, header);
+    fillRecord(wav.record, header, available);
     return 1;
 }
 

@@ -73,10 +73,10 @@ TEST_F(EngineRig, AFileNameIsKeptToSixtyThreeCharacters) {
         requestLoose(requested);
         runTicks(30);
         const std::vector<int16_t> all = heard();
-        EXPECT_TRUE(std::equal(clip.begin(), clip.end(), all.end() - std::ptrdiff_t(16 * 2 * BlockFrames)))
+        EXPECT_TRUE(std::equal(clip.begin(), clip.end(), all.end() - std::ptrdiff_t(17 * 2 * BlockFrames)))
             << requested.size() << " characters";
     }
-    EXPECT_EQ(standin::capturedBlocks().size(), 3u * 16);
+    EXPECT_EQ(standin::capturedBlocks().size(), 3u * 17);
 }
 
 }  // namespace

@@ -68,10 +68,13 @@ TEST_P(HeardWhole, ThenOutputStopsAndTheChannelStaysReserved) {
 
     const auto blocks = standin::capturedBlocks();
     const Nanoseconds requested = 3 * standin::NanosecondsPerTick;
+    const Nanoseconds firstFill =
+        Nanoseconds(std::min(c.frames, HalfFrames)) * standin::NanosecondsPerSecond / *standin::decodeRate("wav");
     const Nanoseconds block = Nanoseconds(BlockFrames) * standin::NanosecondsPerSecond / c.rate;
     for (size_t i = 0; i < blocks.size(); ++i) {
         EXPECT_EQ(blocks[i].rate, c.rate);
-        EXPECT_EQ(blocks[i].start, requested + Nanoseconds(i) * block) << "block " << i << " follows without a gap";
+        EXPECT_EQ(blocks[i].start, requested + firstFill + Nanoseconds(i) * block)
+            << "block " << i << " follows the first fill's decoding without a gap";
     }
     const size_t count = blocks.size();
     runTicks(30);
