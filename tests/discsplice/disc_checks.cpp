@@ -6,6 +6,21 @@
 
 namespace disctest {
 
+std::map<std::string, ImageRecord> recordsByName(const Bytes& image, const Disc& disc) {
+    std::map<std::string, ImageRecord> byName;
+    for (const ImageRecord& record : imageRecords(image, disc.extents.at(disc.list))) byName[record.name] = record;
+    return byName;
+}
+
+void expectCopy(const Bytes& image, const ImageRecord& record, const Bytes& contents) {
+    EXPECT_EQ(record.size, contents.size()) << record.name;
+    EXPECT_EQ(imageBytes(image, record.sector, record.size), contents) << record.name;
+    const std::uint64_t tail = span(record.size) * 2048 - record.size;
+    const Bytes spanBytes = imageBytes(image, record.sector, span(record.size) * 2048);
+    EXPECT_EQ(Bytes(spanBytes.end() - static_cast<std::ptrdiff_t>(tail), spanBytes.end()), Bytes(tail, 0))
+        << record.name;
+}
+
 void expectChangesWithin(const Bytes& before, const Bytes& after, const std::vector<ByteRange>& ranges) {
     const std::size_t size = std::max(before.size(), after.size());
     for (std::size_t i = 0; i < size; ++i) {

@@ -3,6 +3,7 @@
 // Checks shared by the tests that run a whole insertion on a real image.
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,11 +14,17 @@ namespace disctest {
 
 using ByteRange = std::pair<std::uint64_t, std::uint64_t>;  // [first, end) in bytes
 
+// Records by name, the later of two with one name winning, as the program reads them.
+std::map<std::string, ImageRecord> recordsByName(const Bytes& image, const Disc& disc);
+
+// The copy a record leads to: its bytes, and zeros to the end of its span.
+void expectCopy(const Bytes& image, const ImageRecord& record, const Bytes& contents);
+
 // Every byte that differs between the two images (a missing byte counts as zero) lies in one of the ranges.
 void expectChangesWithin(const Bytes& before, const Bytes& after, const std::vector<ByteRange>& ranges);
 
-// pycdlib lists the image and reads every file: the game's files as laid out, the file list and the
-// mc1 files as they now stand at their extents.
+// pycdlib lists the image and reads every file of each of its trees: the game's files as laid out,
+// the file list and the mc1 files as they now stand at their extents.
 void expectTreeReadable(const Disc& disc, const Bytes& image, const fs::path& work);
 
 // A run stopped at some point, by a failed operation or by a kill, is judged against the image as

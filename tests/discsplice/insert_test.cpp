@@ -8,26 +8,9 @@
 namespace disctest {
 namespace {
 
-// Records by name, the later of two with one name winning, as the program reads them.
-std::map<std::string, ImageRecord> recordsByName(const Bytes& image, const Disc& disc) {
-    std::map<std::string, ImageRecord> byName;
-    for (const ImageRecord& record : imageRecords(image, disc.extents.at("data.lst"))) byName[record.name] = record;
-    return byName;
-}
-
 std::uint64_t firstFree(const Disc& disc) {
     const Extent& last = disc.extents.at("zz.dat");
     return last.sector + span(last.size);
-}
-
-// The copy a record leads to: its bytes, and zeros to the end of its span.
-void expectCopy(const Bytes& image, const ImageRecord& record, const Bytes& contents) {
-    EXPECT_EQ(record.size, contents.size()) << record.name;
-    EXPECT_EQ(imageBytes(image, record.sector, record.size), contents) << record.name;
-    const std::uint64_t tail = span(record.size) * 2048 - record.size;
-    const Bytes spanBytes = imageBytes(image, record.sector, span(record.size) * 2048);
-    EXPECT_EQ(Bytes(spanBytes.end() - static_cast<std::ptrdiff_t>(tail), spanBytes.end()), Bytes(tail, 0))
-        << record.name;
 }
 
 TEST_F(DiscspliceTest, PlacesCopiesBackToBackInByteOrderBehindTheGameFiles) {

@@ -174,6 +174,20 @@ DiscLayout gameLayout() {
     return layout;
 }
 
+const std::vector<Mastering>& masterings() {
+    static const std::string lowercase = " -allow-lowercase -N -relaxed-filenames";
+    static const std::vector<Mastering> tools = {
+        {"XorrisoRockRidge", "xorriso -as mkisofs" + lowercase + " -l"},
+        {"XorrisoRockRidgeJoliet", "xorriso -as mkisofs" + lowercase + " -l -J"},
+        {"XorrisoPlain", "xorriso -as mkisofs" + lowercase + " -l --norock"},
+        {"GenisoimageLevel1", "genisoimage -quiet -iso-level 1" + lowercase},
+        {"GenisoimageLevel2Joliet", "genisoimage -quiet -iso-level 2" + lowercase + " -J"},
+        {"GenisoimageLevel3RockRidgeUnpadded", "genisoimage -quiet -iso-level 3" + lowercase + " -R -no-pad"},
+        {"GenisoimageLevel3RockRidgeJoliet", "genisoimage -quiet -iso-level 3" + lowercase + " -R -J"},
+    };
+    return tools;
+}
+
 DiscLayout handheldLayout(const std::string& listFolder) {
     const DiscLayout game = gameLayout();
     DiscLayout layout;
@@ -187,7 +201,7 @@ DiscLayout handheldLayout(const std::string& listFolder) {
     layout.files["UMD_DATA.BIN"] = pattern(64, 30);
     layout.files["PSP_GAME/PARAM.SFO"] = pattern(900, 31);
     layout.files["PSP_GAME/SYSDIR/EBOOT.BIN"] = pattern(9000, 32);
-    layout.files["PSP_GAME/USRDIR/ZZMOVIE.PMF"] = pattern(7000, 33);
+    layout.files[prefix + "zzmovie.pmf"] = pattern(7000, 33);
     return layout;
 }
 

@@ -69,11 +69,20 @@ std::string lowercase(std::string text);
 
 Disc buildDisc(const fs::path& work, const DiscLayout& layout);
 
+// The common mastering tools with the options that keep "data.lst" as it is spelled: xorriso and
+// genisoimage, with and without Rock Ridge and Joliet, at each ISO 9660 level, padded and not.
+struct Mastering {
+    const char* name;
+    std::string command;
+};
+const std::vector<Mastering>& masterings();
+
 // Three scenario files, an mc1 file naming them and a file of another extension that ends last.
 DiscLayout gameLayout();
 
 // The game's files of gameLayout in listFolder, beside a handheld disc's own: UMD_DATA.BIN,
-// PSP_GAME/PARAM.SFO, PSP_GAME/SYSDIR/EBOOT.BIN, and a movie in USRDIR that the file list does not name.
+// PSP_GAME/PARAM.SFO, PSP_GAME/SYSDIR/EBOOT.BIN, and a movie that the file list does not name, in
+// listFolder, where the tools lay it out behind the listed files.
 DiscLayout handheldLayout(const std::string& listFolder);
 
 struct ImageRecord {
