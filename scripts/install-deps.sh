@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libvorbisidec-dev libvorbis-dev vorbis-tools
   libavcodec-dev libavformat-dev libswscale-dev libswresample-dev
-  libiso9660-dev xorriso python3 python3-pycdlib
+  libiso9660-dev xorriso genisoimage python3 python3-pycdlib
   libpng-dev libfreetype-dev fonts-dejavu-core
   sox espeak-ng unzip
   clang libclang-rt-14-dev
