@@ -37,14 +37,31 @@ void noteInUse(Heap* heap, int64_t change) {
     if (heap->bytesInUse > heap->peakBytesInUse) heap->peakBytesInUse = heap->bytesInUse;
 }
 
+// Puts a chunk into the free list in address order, merged with free neighbours.
+void insertFree(Heap* heap, HeapChunk* chunk) {
+    HeapChunk* previous = nullptr;
+    HeapChunk* next = heap->firstFree;
+    while (next != nullptr && next < chunk) previous = next, next = next->nextFree;
+    chunk->nextFree = next;
+    if (next != nullptr && chunkAfter(chunk) == next) {
+        chunk->size += next->size;
+        chunk->nextFree = next->nextFree;
+    }
+    if (previous != nullptr && chunkAfter(previous) == chunk) {
+        previous->size += chunk->size;
+        previous->nextFree = chunk->nextFree;
+    } else {
+        (previous == nullptr ? heap->firstFree : previous->nextFree) = chunk;
+    }
+}
+
 // Cuts the tail beyond `size` off a chunk in use and gives it back.
 void splitTail(Heap* heap, HeapChunk* chunk, uint32_t size) {
     if (chunk->size - size < SmallestChunk) return;
     auto* tail = reinterpret_cast<HeapChunk*>(reinterpret_cast<uint8_t*>(chunk) + size);
     tail->size = chunk->size - size;
     chunk->size = size;
-    noteInUse(heap, tail->size);
-    heapFree(heap, payload(tail));
+    insertFree(heap, tail);
 }
 
 // Unlinks `chunk` from the free list; `previous` is the free chunk before it or null.
@@ -74,8 +91,8 @@ void* heapAllocate(Heap* heap, size_t bytes) {
     for (HeapChunk* chunk = heap->firstFree; chunk != nullptr; previous = chunk, chunk = chunk->nextFree) {
         if (chunk->size < size) continue;
         unlinkFree(heap, previous, chunk);
-        noteInUse(heap, chunk->size);
         splitTail(heap, chunk, size);
+        noteInUse(heap, chunk->size);
         return payload(chunk);
     }
     return nullptr;
@@ -92,20 +109,7 @@ void heapFree(Heap* heap, void* data) {
     if (data == nullptr) return;
     HeapChunk* chunk = chunkOf(data);
     noteInUse(heap, -int64_t(chunk->size));
-    HeapChunk* previous = nullptr;
-    HeapChunk* next = heap->firstFree;
-    while (next != nullptr && next < chunk) previous = next, next = next->nextFree;
-    chunk->nextFree = next;
-    if (next != nullptr && chunkAfter(chunk) == next) {
-        chunk->size += next->size;
-        chunk->nextFree = next->nextFree;
-    }
-    if (previous != nullptr && chunkAfter(previous) == chunk) {
-        previous->size += chunk->size;
-        previous->nextFree = chunk->nextFree;
-    } else {
-        (previous == nullptr ? heap->firstFree : previous->nextFree) = chunk;
-    }
+    insertFree(heap, chunk);
 }
 
 void* heapResize(Heap* heap, void* data, size_t bytes) {
@@ -113,6 +117,7 @@ void* heapResize(Heap* heap, void* data, size_t bytes) {
     const uint32_t size = chunkSizeFor(heap, bytes);
     if (size == 0) return nullptr;
     HeapChunk* chunk = chunkOf(data);
+    const uint32_t oldSize = chunk->size;
     if (size > chunk->size) {
         HeapChunk* previous = nullptr;
         HeapChunk* next = heap->firstFree;
@@ -125,10 +130,10 @@ void* heapResize(Heap* heap, void* data, size_t bytes) {
             return moved;
         }
         unlinkFree(heap, previous, next);
-        noteInUse(heap, next->size);
         chunk->size += next->size;
     }
     splitTail(heap, chunk, size);
+    noteInUse(heap, int64_t(chunk->size) - int64_t(oldSize));
     return data;
 }
 
