@@ -19,11 +19,17 @@
 #include "frame_snapshots.h"
 #include "game_module.h"
 #include "playback/voice_pack.h"
+#include "progress_line.h"
 #include "clock.h"
 #include "disc_scenarios.h"
 #include "scenario.h"
 #include "stand_in.h"
 #include "sys/firmware.h"
+#ifdef PARLANDO_VIDEO
+#include "run_video.h"
+#endif
+
+#include <unistd.h>
 
 namespace {
 
@@ -49,8 +55,15 @@ constexpr const char* Usage =
     "  --frames DIR      save the screen (the frame buffer the game presented) as DIR/frame-<tick>.png\n"
     "                    whenever the on-screen strip changes: a new message, or the strip gone\n"
     "  --frame-at TICK   save the screen at this tick as well (repeatable; needs --frames)\n"
+    "  --video FILE      write the screens at 30 frames a second with the audio the plug-in played,\n"
+    "                    each block at the tick it was played: .mp4 or .mkv (H.264 and AAC) or\n"
+    "                    .webm (VP9 and Opus)\n"
     "  --wall-clock      let the game's time pass as fast as real time, for a person listening\n"
     "                    (by default time is virtual: the run is as fast as the machine allows)\n"
+    "  --decode-rate FORMAT=FRAMES\n"
+    "                    the clip frames a second the handheld decodes of FORMAT (wav, ogg, at3),\n"
+    "                    charged to the reading thread in virtual time; 0 makes decoding free\n"
+    "                    (repeatable; defaults: wav=2000000, ogg=400000, at3=1500000)\n"
     "  --help            this text\n";
 
 struct Options {
@@ -63,7 +76,21 @@ struct Options {
     fs::path trace;
     fs::path wav;
     host::SnapshotPlan frames{{}, {}, true};
+    fs::path video;
+    std::vector<std::pair<std::string, uint32_t>> decodeRates;
 };
+
+// FORMAT=FRAMES, a format the stand-in charges and a number of frames a second.
+bool parseDecodeRate(const std::string& value, Options& options) {
+    const size_t equals = value.find('=');
+    if (equals == std::string::npos || !standin::decodeRate(value.substr(0, equals))) return false;
+    const std::string digits = value.substr(equals + 1);
+    char* end = nullptr;
+    const unsigned long long rate = std::strtoull(digits.c_str(), &end, 10);
+    if (digits.empty() || *end != 0 || rate > 0xFFFFFFFFull) return false;
+    options.decodeRates.emplace_back(value.substr(0, equals), uint32_t(rate));
+    return true;
+}
 
 bool parseOptions(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; ++i) {
@@ -106,8 +133,12 @@ bool parseOptions(int argc, char** argv, Options& options) {
             options.trace = value;
         } else if (option == "--wav") {
             options.wav = value;
+        } else if (option == "--video") {
+            options.video = value;
         } else if (option == "--frames") {
             options.frames.folder = value;
+        } else if (option == "--decode-rate") {
+            if (!parseDecodeRate(value, options)) return false;
         } else if (option == "--frame-at") {
             char* end = nullptr;
             const unsigned long long tick = std::strtoull(value.c_str(), &end, 0);
@@ -215,13 +246,51 @@ std::optional<game::Scenario> loadDiscScenario(const std::string& name, std::str
     return parseScenario(loaded->source, name + ".bin");
 }
 
+#ifdef PARLANDO_VIDEO
+using Video = video::RunVideo;
+
+std::unique_ptr<Video> startVideo(const fs::path& path) {
+    try {
+        return std::make_unique<Video>(path);
+    } catch (const std::exception& error) {
+        std::cout << "parlando-host: cannot write the video " << path.string() << ": " << error.what() << "\n";
+        return nullptr;
+    }
+}
+#else
+// Built without FFmpeg's libavformat and libswscale: no video is ever started.
+struct Video {
+    void addFrame(uint32_t) {}
+    void finish() {}
+    uint64_t frames() const { return 0; }
+};
+
+std::unique_ptr<Video> startVideo(const fs::path&) {
+    std::cout << "parlando-host: built without libavformat and libswscale, so --video is not available\n";
+    return nullptr;
+}
+#endif
+
+bool finishVideo(Video& video, const fs::path& path) {
+    try {
+        video.finish();
+    } catch (const std::exception& error) {
+        std::cout << "parlando-host: cannot write the video " << path.string() << ": " << error.what() << "\n";
+        return false;
+    }
+    std::cout << "video written to " << path.string() << ": " << video.frames() << " frames\n";
+    return true;
+}
+
 // The trace goes to a temporary file first, so that a failed run leaves none behind.
 // The strip's changes go into the trace; each picture is whole once its name appears.
 void watchTheScreen(game::DialogGame& dialogGame, game::Trace& trace, host::FrameSnapshots& snapshots,
-                    uint32_t& saved) {
-    dialogGame.onFramePresented = [&](uint32_t tick, uint32_t frameBuffer) {
+                    uint32_t& saved, Video* video, host::ProgressLine& progress) {
+    dialogGame.onFramePresented = [&, video](uint32_t tick, uint32_t frameBuffer) {
         const host::FrameOutcome outcome = snapshots.afterFrame(tick, frameBuffer);
         if (!outcome.saved.empty()) ++saved;
+        if (video != nullptr) video->addFrame(frameBuffer);
+        progress.show(dialogGame.frame(), dialogGame.pagesLeft(), dialogGame.voiceRequests());
         if (!outcome.stripChanged) return;
         const int64_t width = outcome.stripWidth;
         if (outcome.saved.empty())
@@ -233,7 +302,7 @@ void watchTheScreen(game::DialogGame& dialogGame, game::Trace& trace, host::Fram
 }
 
 bool playInGame(const game::GameModule& module, const game::Scenario& scenario, const std::string& origin,
-                const fs::path& tracePath, const host::SnapshotPlan& frames) {
+                const fs::path& tracePath, const host::SnapshotPlan& frames, Video* video, host::ProgressLine& progress) {
     const fs::path partial = tracePath.empty() ? fs::path() : fs::path(tracePath.string() + ".part");
     std::ofstream traceFile;
     if (!partial.empty()) {
@@ -247,12 +316,15 @@ bool playInGame(const game::GameModule& module, const game::Scenario& scenario, 
     game::DialogGame dialogGame(module, trace);
     host::FrameSnapshots snapshots(frames);
     uint32_t framesSaved = 0;
-    watchTheScreen(dialogGame, trace, snapshots, framesSaved);
+    watchTheScreen(dialogGame, trace, snapshots, framesSaved, video, progress);
+    dialogGame.setPaintsFrames(!frames.folder.empty() || video != nullptr);
     if (!origin.empty()) trace.write("scenario", {{"name", scenario.name}, {"origin", origin}});
     try {
         if (!frames.folder.empty()) fs::create_directories(frames.folder);
         game::playScenario(scenario, dialogGame);
+        progress.clear();
     } catch (const std::exception& error) {
+        progress.clear();
         std::cout << "parlando-host: " << error.what() << "\n";
         traceFile.close();
         if (!partial.empty()) fs::remove(partial);
@@ -297,6 +369,7 @@ int main(int argc, char** argv) {
     if (!options.scenario.empty() && !(scenario = readScenario(options.scenario))) return 1;
     standin::resetFirmware();
     if (options.wallClock) standin::setClockMode(standin::ClockMode::WallClock);
+    for (const auto& [format, rate] : options.decodeRates) standin::setDecodeRate(format, rate);
     standin::mountFolder("ms0", options.memoryStick.string(), false);
     if (const std::string why = standin::mountDisc("disc0", options.disc.string()); !why.empty()) {
         std::cout << "parlando-host: cannot serve " << options.disc.string() << " as disc0:/: " << why << "\n";
@@ -314,13 +387,18 @@ int main(int argc, char** argv) {
         std::cout << "parlando-host: the game's main module does not fit at 0x" << std::hex << options.gameBase << "\n";
         return 1;
     }
+    std::unique_ptr<Video> video;
+    if (!options.video.empty() && !(video = startVideo(options.video))) return 1;
+    host::ProgressLine progress(std::cerr, isatty(STDERR_FILENO) == 1);
     int32_t uid = game::GameModuleUid;
     module_start(sizeof uid, &uid);
     reportStartUp();
     const std::optional<std::string> settingsAtStart = settingsOnStick();
-    const bool played = !scenario || playInGame(module, *scenario, origin, options.trace, options.frames);
+    const bool played =
+        !scenario || playInGame(module, *scenario, origin, options.trace, options.frames, video.get(), progress);
     if (const std::optional<std::string> settings = settingsOnStick(); settings != settingsAtStart)
         std::cout << "settings changed in the game:\n" << settings.value_or("");
     module_stop(0, nullptr);
-    return played && writeHeardAudio(options.wav) ? 0 : 1;
+    const bool recorded = !played || !video || finishVideo(*video, options.video);
+    return played && recorded && writeHeardAudio(options.wav) ? 0 : 1;
 }

@@ -56,7 +56,7 @@ lay_out_stick() {
 
 play() {
   "$root/build/bin/parlando-host" --ms "$out/ms0" --disc "$out/game.iso" --disc-scenario chap1 \
-    --trace "$out/trace.jsonl" --wav "$out/heard.wav" --frames "$out/frames" --frame-at 12
+    --trace "$out/trace.jsonl" --wav "$out/heard.wav" --frames "$out/frames" --frame-at 12 --video "$out/dialog.mp4"
 }
 
 rm -rf "$out"
@@ -70,12 +70,16 @@ step "writing the voiced scenario into the image: discsplice"; timed "discsplice
 lay_out_stick
 step "playing the dialog: parlando-host"; timed "parlando-host" play
 
-voiced=$(grep -c '"event":"clip opened"' "$out/trace.jsonl" || true)
+opened=$(grep -c '"event":"clip opened"' "$out/trace.jsonl" || true)
+refused=$(grep -c '"event":"clip rate refused"' "$out/trace.jsonl" || true)
+voiced=$((opened - refused))
 pressed=$(grep -c '"event":"auto press"' "$out/trace.jsonl" || true)
 step "summary"
 echo "game: zero ($disc_id), format: ogg from the voice pack"
 echo "lines voiced: $voiced, pages advanced automatically: $pressed"
+[ "$refused" -eq 0 ] || echo "clips opened whose sample rate the audio channel refused: $refused"
 echo "outputs in $out:"
+echo "  dialog.mp4    the dialog as a player sees and hears it: the screens at 30 frames a second, the audio in step"
 echo "  heard.wav     the audio the plug-in played"
 echo "  frames/       the screen whenever the on-screen strip changed (PNG)"
 echo "  trace.jsonl   what happened, one JSON object a line"

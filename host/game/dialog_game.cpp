@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "audio.h"
+#include "clip_watch.h"
 #include "clock.h"
 #include "game/dialog_state.h"
 #include "game/voice_request.h"
@@ -39,8 +41,11 @@ DialogGame::DialogGame(const GameModule& module, Trace& trace)
     };
     paths_.onOwnVoice = [this](uint32_t voice) { trace_.write("own voice", {{"number", number(voice)}}); };
     interpreter_.setHookObservers(
-        [](int site) {
-            if (site == SiteVoiceCode) voiceTemplate.request.volume = NoRequestVolume;
+        [this](int site) {
+            if (site != SiteVoiceCode) return;
+            voiceTemplate.request.volume = NoRequestVolume;
+            watchClipRequests();
+            takenAtHook_ = clipCounts().taken;  // the hook's request may be taken before it returns
         },
         [this](int site, const HookRegisters& entered, const HookRegisters& left) { observeHook(site, entered, left); });
 }
@@ -71,6 +76,7 @@ void DialogGame::observeHook(int site, const HookRegisters& entered, const HookR
     else
         return;
     requestOutstanding_ = true;
+    takenBefore_ = takenAtHook_;
     ++voiceRequests_;
 }
 
@@ -78,22 +84,33 @@ void DialogGame::observeHook(int site, const HookRegisters& entered, const HookR
 // is done before the game goes on.
 void DialogGame::settle() {
     standin::settleThreads();
-    if (requestOutstanding_) reportClipOutcome();
+    reportClipOutcome();
 }
 
-// What the reading thread made of the request, as the dialog state shows it: it resets the
-// voice on failure and, while the message may advance automatically, stores the clip's ticks.
+// What readThread made of the latest request, once it took it: it opens the clip or fails to,
+// and a clip that opened may then find its rate refused by the audio channel. An open shows
+// the ticks the engine stored, while the message may advance automatically.
 void DialogGame::reportClipOutcome() {
-    requestOutstanding_ = false;
-    const uint32_t start = dialogState.voiceStartTick.get();
-    if (dialogState.voiceActive.get() == 0)
-        trace_.write("clip failed");
-    else if (dialogState.dialogKind.get() == 0)
-        trace_.write("clip opened");
-    else if (start == TickPending)
-        trace_.write("clip pending");
-    else
-        trace_.write("clip opened", {{"voiceStartTick", number(start)}, {"voiceDeadline", number(dialogState.voiceDeadline.get())}});
+    const ClipCounts counts = clipCounts();
+    const standin::AudioChannelState channel = standin::audioChannel();
+    if (requestOutstanding_ && counts.taken != takenBefore_) {
+        requestOutstanding_ = false;
+        awaitingChannel_ = counts.opened != openedBefore_;
+        refusedBefore_ = channel.refusedReservations;
+        const uint32_t start = dialogState.voiceStartTick.get();
+        if (!awaitingChannel_)
+            trace_.write("clip failed");
+        else if (dialogState.dialogKind.get() == 0 || start == TickPending || start == 0)
+            trace_.write("clip opened");
+        else
+            trace_.write("clip opened",
+                         {{"voiceStartTick", number(start)}, {"voiceDeadline", number(dialogState.voiceDeadline.get())}});
+        openedBefore_ = counts.opened;
+    }
+    if (awaitingChannel_ && channel.refusedReservations != refusedBefore_) {
+        awaitingChannel_ = false;
+        trace_.write("clip rate refused", {{"rate", number(channel.lastRefusedRate)}});
+    }
 }
 
 void DialogGame::scriptCommand(uint32_t code) {
@@ -150,6 +167,7 @@ void DialogGame::runFrame() {
     ++frame_;
     standin::advanceClockTo(standin::Nanoseconds(frame_) * standin::NanosecondsPerTick);
     trace_.setTick(paths_.countTick());
+    reportClipOutcome();
     const uint32_t player = held_ | pressedOnce_;
     const uint32_t seen = paths_.readController();
     if ((seen & ButtonCircle) != 0 && (player & ButtonCircle) == 0) {

@@ -89,6 +89,11 @@ private:
     uint64_t voiceRequests_ = 0;
     uint64_t automaticPresses_ = 0;
     bool requestOutstanding_ = false;  // the voice code hook asked for a clip: its outcome comes next
+    bool awaitingChannel_ = false;     // the clip opened: the channel may still refuse its rate
+    uint64_t takenAtHook_ = 0;
+    uint64_t takenBefore_ = 0;
+    uint64_t openedBefore_ = 0;
+    uint32_t refusedBefore_ = 0;
 };
 
 }  // namespace game
