@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 
 #include "run_fixture.h"
@@ -147,6 +149,30 @@ TEST_F(DiscspliceTest, RefusedPlacementLeavesImageUntouched) {
         EXPECT_EQ(afterFoundLines(result.output), c.line) << c.what;
         EXPECT_EQ(readBytes(disc.image), image) << c.what;
     }
+}
+
+// A FIFO would block an open or a read without end, a device would be read without end.
+TEST_F(DiscspliceTest, FifosAndDevicesAreNoImageAndNoScenarioFile) {
+    if (windowsProgram()) GTEST_SKIP() << "FIFOs and devices are this system's";
+    ASSERT_EQ(mkfifo((work / "fifo.iso").c_str(), 0600), 0);
+    scenario("a.bin", pattern(10, 1));
+    for (const fs::path image : {work / "fifo.iso", fs::path("/dev/zero"), fs::path("/dev/null")}) {
+        const RunResult result = runDiscsplice({image.string(), scns.string()}, 20);
+        EXPECT_EQ(result.status, 1) << image;
+        EXPECT_EQ(result.output, "Scn File Found :a.bin\nOpen iso failed.\n") << image;
+    }
+
+    const Disc disc = buildDisc(work / "disc", gameLayout());
+    fs::remove(scns / "a.bin");
+    ASSERT_EQ(mkfifo((scns / "a.bin").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", scns / "b.bin");
+    const RunResult alone = runDiscsplice({disc.image.string(), scns.string()}, 20);
+    EXPECT_EQ(alone.status, 1);
+    EXPECT_EQ(alone.output, "No Scn File Found\n");
+    scenario("c.bin", pattern(10, 3));
+    const RunResult beside = runDiscsplice({disc.image.string(), scns.string()}, 20);
+    EXPECT_EQ(beside.status, 0);
+    EXPECT_EQ(beside.output, "Scn File Found :c.bin\n" + addedLine("c.bin") + doneLine(1, 0));
 }
 
 TEST_F(DiscspliceTest, ScenarioFileOf4GiBIsRefusedBeforeTheImageIsOpened) {

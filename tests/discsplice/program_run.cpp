@@ -25,8 +25,9 @@ std::string commandPrefix() {
 
 }  // namespace
 
-RunResult runDiscsplice(const std::vector<std::string>& args) {
+RunResult runDiscsplice(const std::vector<std::string>& args, int timeoutSeconds) {
     std::string command = commandPrefix();
+    if (timeoutSeconds > 0) command = "timeout -s KILL " + std::to_string(timeoutSeconds) + " " + command;
     for (const std::string& arg : args) command += " " + shellQuoted(arg);
     const testing_media::CommandResult run = testing_media::runCommand(command);
     return RunResult{run.status, run.output};

@@ -12,7 +12,8 @@ struct RunResult {
 
 // Runs the built program: the command prefix in DISCSPLICE_CMD when set (for example
 // "wine /path/discsplice.exe"), else discsplice from the build's bin folder.
-RunResult runDiscsplice(const std::vector<std::string>& args);
+// A run that has not ended after timeoutSeconds (0: no limit) is stopped and reads as status 124.
+RunResult runDiscsplice(const std::vector<std::string>& args, int timeoutSeconds = 0);
 
 // True when DISCSPLICE_CMD runs a Windows build (it names a .exe file).
 bool windowsProgram();
