@@ -33,8 +33,9 @@ tools() {
   cmake --build "$dir" -j"$jobs" --target cliphoard discsplice
 }
 
+# The module's build also runs its static check.
 module() {
-  scripts/build-psp.sh
+  BUILD_DIR=$work/psp scripts/build-psp.sh
 }
 
 stage() {
@@ -60,7 +61,7 @@ step windows-tools tools windows -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.
   "-DCMAKE_EXE_LINKER_FLAGS_RELEASE=-s -Wl,--no-insert-timestamp"
 echo "release: building the module"
 step module module
-module_file=build-psp/parlando.prx
+module_file=$work/psp/parlando.prx
 
 version=$("$work/linux/bin/cliphoard" --version)
 version=${version#cliphoard }

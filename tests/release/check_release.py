@@ -63,9 +63,10 @@ def check_module(root):
           {"type": "prx", "filename": "parlando.prx", "version": "1"}, "plugin.ini [options]")
     check(ini.has_section("games") and dict(ini["games"]) == {"npjh50311": "true", "npjh50473": "true"},
           "plugin.ini [games]")
-    module = os.path.join(folder, "parlando.prx")
-    check(os.path.isfile(module) and read(module) == read(os.path.join(root, "parlando.prx")),
-          "the module beside plugin.ini is parlando.prx")
+    module = read(os.path.join(root, "parlando.prx"))
+    check(module[:6] == b"\x7fELF\x01\x01" and struct.unpack_from("<HH", module, 16) == (0xFFA0, 8),
+          "parlando.prx is a packed MIPS module")
+    check(read(os.path.join(folder, "parlando.prx")) == module, "the module beside plugin.ini is parlando.prx")
     line = read(os.path.join(root, "game-plugin-line.txt")).decode()
     check(line == "ms0:/PSP/PLUGINS/parlando/parlando.prx 1\n", "game-plugin-line.txt: " + repr(line))
 

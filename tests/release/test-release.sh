@@ -3,6 +3,8 @@
 # archive into an empty folder and uses it as a new user would (check_release.py).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+# Both runs date the archive from the same commit.
+export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
 scripts/release.sh
 first=$(mktemp)
 trap 'rm -f "$first"' EXIT
@@ -10,7 +12,8 @@ archive=$(ls -t dist/parlando-*.zip | head -n 1)  # the one just built
 cp "$archive" "$first"
 scripts/release.sh
 if ! cmp -s "$first" "$archive"; then
-  echo "test-release: two builds of the same checkout gave different archives"
+  echo "test-release: two builds of the same checkout gave different archives; files whose sums differ:"
+  diff <(unzip -p "$first" '*/SHA256SUMS') <(unzip -p "$archive" '*/SHA256SUMS') | sed -n 's/^> /  /p'
   exit 1
 fi
 /usr/bin/python3 tests/release/check_release.py "$archive"
