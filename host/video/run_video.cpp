@@ -1,0 +1,30 @@
+#include "run_video.h"
+
+#include <stdexcept>
+
+#include "clock.h"
+#include "guest_memory.h"
+
+namespace video {
+namespace {
+
+constexpr uint32_t FrameBufferBytes = 512 * 272 * 2;
+
+}  // namespace
+
+// The game presents its first frame at its first tick: that is where the video begins.
+RunVideo::RunVideo(const std::filesystem::path& path) : writer_(path, standin::NanosecondsPerTick), audio_(writer_) {}
+
+void RunVideo::addFrame(uint32_t frameBuffer) {
+    const uint8_t* pixels = standin::guestBytes(frameBuffer, FrameBufferBytes);
+    if (pixels == nullptr) throw std::runtime_error("the frame buffer is not in guest memory");
+    writer_.addFrame(pixels);
+    audio_.feed();
+}
+
+void RunVideo::finish() {
+    audio_.feedAll();
+    writer_.finish();
+}
+
+}  // namespace video
