@@ -122,7 +122,8 @@ std::string checkTree(Image& image, const Extent& root) {
     uint64_t folderBytes = root.size;
     std::string why;
     while (!folders.empty() && why.empty()) {
-        const auto [path, folder] = folders.back();
+        const std::string path = folders.back().first;
+        const Extent folder = folders.back().second;
         folders.pop_back();
         forEachRecord(image, folder, [&](const std::string& name, const Extent& extent) {
             const std::string child = path + name.substr(0, name.find(';'));
