@@ -4,7 +4,8 @@
 // with readThread and soundThread, that act every game tick; the others are threads of the
 // stand-in's scheduler, one above and one below the engine's priority, that wake after delays of
 // their own and so reach the engine at every point where its threads wait. The virtual clock
-// moves on between the ticks.
+// moves on between the ticks. It runs in the stand-in's fixed order of threads and in orders
+// varied by seed.
 
 #include <gtest/gtest.h>
 
@@ -27,10 +28,11 @@ using namespace engine_rig;
 namespace {
 
 constexpr int GameThreads = 4;
-constexpr uint32_t StormTicks = 600;
+constexpr uint32_t StormTicks = 300;
 constexpr int MaxOperationsPerTick = 3;
 constexpr int ScheduledPriorities[] = {15, 17};
-constexpr int ScheduledOperations = 600;
+constexpr int ScheduledOperations = 300;
+constexpr uint32_t FixedOrder = 0;
 constexpr uint32_t MaxDelayMicroseconds = 50000;
 constexpr int32_t FinalClipFrames = 60000;
 
@@ -48,10 +50,11 @@ struct Tally {
     int total() const { return requests + stops + volumes; }
 };
 
-class RequestStorm : public EngineRig {
+class RequestStorm : public EngineRig, public testing::WithParamInterface<uint32_t> {
 protected:
     void SetUp() override {
         EngineRig::SetUp();
+        if (GetParam() != FixedOrder) standin::varyThreadOrder(GetParam());
         setProbeClips(probeClips);
         usePack({{1, wavClip(2, 44100, stereoFrames(3000, 5))}, {2, wavClip(1, 22050, std::vector<int16_t>(40000, 9))}});
         parlando::dialogState.dialogKind.set(1);
@@ -126,7 +129,7 @@ void expectEngineIdle() {
     }
 }
 
-TEST_F(RequestStorm, EveryHandshakeCompletesAndTheEngineStillPlaysAClipWhole) {
+TEST_P(RequestStorm, EveryHandshakeCompletesAndTheEngineStillPlaysAClipWhole) {
     Tally tally;
     std::vector<engine_rig::Task> scheduled;
     for (const int priority : ScheduledPriorities) {
@@ -185,5 +188,7 @@ TEST_F(RequestStorm, EveryHandshakeCompletesAndTheEngineStillPlaysAClipWhole) {
     EXPECT_TRUE(std::all_of(last.begin() + std::ptrdiff_t(clip.size()), last.end(), [](int16_t s) { return s == 0; }));
     expectEngineIdle();
 }
+
+INSTANTIATE_TEST_SUITE_P(Orders, RequestStorm, testing::Values(FixedOrder, 1u, 2u, 3u));
 
 }  // namespace
