@@ -56,7 +56,8 @@ struct CopyCase {
 TEST(CliphoardClipCopy, KernelCopiesWhatItCanAndTheBufferTheRest) {
     ScratchFolder scratch;
     const std::string bytes = clipBytes(7, ClipSize);
-    writeFile(scratch.clips() / "v1.at3", bytes);
+    const fs::path clipPath = scratch.clips() / "v1.at3";
+    writeFile(clipPath, bytes);
     int calls = 0;
     const std::vector<CopyCase> cases = {
         {"kernel copy", counting(&calls), ClipSize, CopyResult::Copied},
@@ -74,7 +75,7 @@ TEST(CliphoardClipCopy, KernelCopiesWhatItCanAndTheBufferTheRest) {
     for (const CopyCase& c : cases) {
         SCOPED_TRACE(c.name);
         calls = 0;
-        std::optional<cliphoard::OpenedClip> clip = cliphoard::openClip(scratch.clips() / "v1.at3");
+        std::optional<cliphoard::OpenedClip> clip = cliphoard::openClip(clipPath.c_str());
         ASSERT_TRUE(clip);
         EXPECT_EQ(clip->size, ClipSize);
         const fs::path packPath = scratch.work() / "at3.pak";
@@ -94,11 +95,12 @@ TEST(CliphoardClipCopy, KernelCopiesWhatItCanAndTheBufferTheRest) {
 
 TEST(CliphoardClipCopy, FailuresAreToldApart) {
     ScratchFolder scratch;
-    writeFile(scratch.clips() / "v1.at3", clipBytes(7, ClipSize));
+    const fs::path clipPath = scratch.clips() / "v1.at3";
+    writeFile(clipPath, clipBytes(7, ClipSize));
     std::vector<char> buffer(cliphoard::CopyBufferSize);
     {
         SCOPED_TRACE("pack on a full device");
-        std::optional<cliphoard::OpenedClip> clip = cliphoard::openClip(scratch.clips() / "v1.at3");
+        std::optional<cliphoard::OpenedClip> clip = cliphoard::openClip(clipPath.c_str());
         ASSERT_TRUE(clip);
         cliphoard::Descriptor full(open("/dev/full", O_WRONLY | O_CLOEXEC));
         EXPECT_EQ(cliphoard::copyClip(clip->file.get(), full.get(), clip->size, buffer),
@@ -107,7 +109,7 @@ TEST(CliphoardClipCopy, FailuresAreToldApart) {
     {
         SCOPED_TRACE("clip that cannot be read");
         cliphoard::Descriptor unreadable(
-            open((scratch.clips() / "v1.at3").c_str(), O_WRONLY | O_CLOEXEC));
+            open(clipPath.c_str(), O_WRONLY | O_CLOEXEC));
         cliphoard::Descriptor pack = cliphoard::createPack((scratch.work() / "at3.pak").string());
         EXPECT_EQ(cliphoard::copyClip(unreadable.get(), pack.get(), ClipSize, buffer),
                   CopyResult::ReadFailed);

@@ -14,16 +14,17 @@ void takeEntry(const std::filesystem::directory_entry& entry, ClipFormatMap& for
     if (!entry.is_regular_file(error)) return;
     // Paths are held and printed in the code page; a name it cannot spell would be printed as
     // another name, and on a narrow open could reach another file.
-    if (!code_page::exactNarrow(entry.path().filename())) {
+    const std::filesystem::path name = entry.path().filename();
+    if (!code_page::exactNarrow(name)) {
         out << "Skipped, name not in the code page: " << code_page::displayNarrow(entry.path())
             << std::endl;
         return;
     }
-    const std::optional<ClipName> name = parseClipName(entry.path().filename());
-    if (!name) return;
-    ClipList& clips = formats.at(name->extension);
-    if (!clips.emplace(name->voiceId, entry.path().native()).second) {
-        out << "Duplicate voice id: " << name->voiceId << ","
+    const std::optional<ClipName> clip = parseClipName(name);
+    if (!clip) return;
+    ClipList& clips = formats.at(clip->extension);
+    if (!clips.emplace(clip->voiceId, entry.path().native()).second) {
+        out << "Duplicate voice id: " << clip->voiceId << ","
             << code_page::displayNarrow(entry.path()) << std::endl;
     }
 }

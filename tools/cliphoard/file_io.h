@@ -43,8 +43,9 @@ struct OpenedClip {
 };
 
 // Nothing when the clip cannot be opened or is not a regular file: a FIFO or a device put in
-// its place after the listing must neither block the run nor be read without end.
-std::optional<OpenedClip> openClip(const std::filesystem::path& path);
+// its place after the listing must neither block the run nor be read without end. Takes the
+// path as the system spells it, so no path object is built per clip.
+std::optional<OpenedClip> openClip(const std::filesystem::path::value_type* path);
 
 // Creates or empties the pack file for writing.
 Descriptor createPack(const std::string& name);

@@ -15,9 +15,9 @@ bool Descriptor::close() {
     return result == 0;
 }
 
-std::optional<OpenedClip> openClip(const std::filesystem::path& path) {
+std::optional<OpenedClip> openClip(const std::filesystem::path::value_type* path) {
     // O_NONBLOCK makes opening a FIFO return at once; on a regular file it changes nothing.
-    OpenedClip clip{Descriptor(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC))};
+    OpenedClip clip{Descriptor(::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC))};
     if (!clip.file.valid()) return std::nullopt;
     struct stat status {};
     if (::fstat(clip.file.get(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;

@@ -23,8 +23,8 @@ bool Descriptor::close() {
     return result == 0;
 }
 
-std::optional<OpenedClip> openClip(const std::filesystem::path& path) {
-    OpenedClip clip{Descriptor(::_wopen(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT))};
+std::optional<OpenedClip> openClip(const std::filesystem::path::value_type* path) {
+    OpenedClip clip{Descriptor(::_wopen(path, _O_RDONLY | _O_BINARY | _O_NOINHERIT))};
     if (!clip.file.valid()) return std::nullopt;
     struct _stati64 status {};
     if (::_fstati64(clip.file.get(), &status) != 0 || (status.st_mode & _S_IFMT) != _S_IFREG) {

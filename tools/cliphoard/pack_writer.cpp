@@ -23,9 +23,9 @@ bool writeFailed(const PackOutput& pack, std::ostream& out) {
     return false;
 }
 
-bool addClip(PackOutput& pack, const std::filesystem::path& path, uint32_t voiceId,
-             uint64_t& offset, PackIndex& index, std::ostream& out) {
-    std::optional<OpenedClip> clip = openClip(path);
+bool addClip(PackOutput& pack, const NativePath& path, uint32_t voiceId, uint64_t& offset,
+             PackIndex& index, std::ostream& out) {
+    std::optional<OpenedClip> clip = openClip(path.c_str());
     if (!clip) {
         out << "Error, could not open " << code_page::displayNarrow(path) << std::endl;
         return false;
@@ -72,7 +72,7 @@ bool writePack(const std::string& formatTag, const ClipList& clips, std::ostream
     size_t written = 0;
     if (!seekTo(pack.file.get(), offset)) return writeFailed(pack, out);
     for (const auto& [voiceId, path] : clips) {
-        if (!addClip(pack, std::filesystem::path(path), voiceId, offset, index, out)) return false;
+        if (!addClip(pack, path, voiceId, offset, index, out)) return false;
         if (++written % ProgressStep == 0) out << written << " files done." << std::endl;
     }
     if (!index.write(pack.file.get()) || !pack.file.close()) return writeFailed(pack, out);
