@@ -1,0 +1,309 @@
+#!/usr/bin/env python3
+"""The plug-in in PPSSPPHeadless: each case makes a memory stick and a disc for the test game,
+runs the emulator with the interpreter, and judges what it printed, the files the plug-in left
+and the audio it dumped, against parlando-host's run of the same stick and scenario.
+
+Usage: stage.py WORK_DIR   (the programs and inputs come from the environment, see ENVIRONMENT)
+Ends with "N passed, M failed"; status 1 when a case failed.
+"""
+import glob
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import time
+
+import media
+
+ENVIRONMENT = ("PPSSPP", "PARLANDO_HOST", "PPSSPP_SCENARIO", "CLIPHOARD", "TEST_GAME_ZERO", "TEST_GAME_AO",
+               "PARLANDO_PRX", "PLUGIN_INI", "FIXTURES")
+GAMES = {
+    "zero": {"disc": "NPJH-50311", "sites": [0, 1, 2, 3, 4, 5, 6, 7, 9]},
+    "ao": {"disc": "NPJH-50473", "sites": [0, 1, 2, 3, 4, 5, 6, 7, 8, 9]},
+}
+OPCODE_JAL = 3
+NOP_AFTER = (3, 4)        # sites whose delay slot the patcher clears
+SILENCED = 8              # ao's own voice: a no-op with DisableOriginalVoice on
+GAME_IMAGE_END = 0x08A44000  # above every site: where the plug-in's hook entries lie
+COMPARED_EVENTS = ("message open", "command", "page end", "page switch", "message close", "buttons",
+                   "auto press", "sound", "own voice")
+BANNER_TICK = 10
+SCREEN_WIDTH, SCREEN_HEIGHT = 480, 272
+DESKTOP_GAP, DUMP_GAP = 2000, 22050  # frames of silence between two clips
+# In sample units: the emulator's own ATRAC library against FFmpeg's decode on the desktop
+# (measured: below 1); a wrong or cut clip is off by thousands.
+LOSSY_RMS_LIMIT = 8.0
+
+env = {name: os.path.abspath(os.environ[name]) for name in ENVIRONMENT}
+results = []
+
+
+class Failure(Exception):
+    pass
+
+
+def check(holds, why):
+    if not holds:
+        raise Failure(why)
+
+
+def run(command, **kwargs):
+    return subprocess.run(command, capture_output=True, text=True, **kwargs)
+
+
+def make_stick(path, game, pack=None, folder=None, settings=None, plugin=True):
+    home = os.path.join(path, "PSP", "parlando")
+    os.makedirs(os.path.join(home, game))
+    if pack:
+        shutil.copyfile(pack, os.path.join(home, game, "voice.pak"))
+    if folder:
+        os.makedirs(os.path.join(home, game, folder))
+    if settings is not None:
+        with open(os.path.join(home, "parlando.ini"), "w") as out:
+            out.write(settings)
+    if plugin:
+        plugins = os.path.join(path, "PSP", "PLUGINS", "parlando")
+        os.makedirs(plugins)
+        shutil.copyfile(env["PLUGIN_INI"], os.path.join(plugins, "plugin.ini"))
+        shutil.copyfile(env["PARLANDO_PRX"], os.path.join(plugins, "parlando.prx"))
+
+
+def make_pack(work, clips):
+    """A pack of the given clip files, each renamed v<id>.<ext>: {id: path}."""
+    folder = os.path.join(work, "clips")
+    os.makedirs(folder)
+    for voice, source in clips.items():
+        shutil.copyfile(source, os.path.join(folder, "v%d.%s" % (voice, source.rsplit(".", 1)[1])))
+    made = run([env["CLIPHOARD"], folder], cwd=work)
+    check(made.returncode == 0, "cliphoard: " + made.stdout.strip())
+    packs = glob.glob(os.path.join(work, "*.pak"))
+    check(len(packs) == 1, "cliphoard made %d packs" % len(packs))
+    return packs[0]
+
+
+class Run:
+    """The same stick contents and scenario in the emulator and in parlando-host."""
+
+    def __init__(self, work, game, scenario, screenshot_tick=0, log=False, **stick):
+        self.work = work
+        os.makedirs(work)
+        script = os.path.join(work, "scenario.txt")
+        with open(script, "w") as out:
+            out.write(scenario)
+        compiled = os.path.join(work, "scenario.bin")
+        made = run([env["PPSSPP_SCENARIO"], script, compiled, str(screenshot_tick)])
+        check(made.returncode == 0, made.stdout.strip())
+        self.iso = os.path.join(work, game + ".iso")
+        eboot = env["TEST_GAME_ZERO" if game == "zero" else "TEST_GAME_AO"]
+        made = run([sys.executable, os.path.join(os.path.dirname(__file__), "make_disc.py"), GAMES[game]["disc"],
+                    eboot, compiled, self.iso])
+        check(made.returncode == 0, made.stdout + made.stderr)
+        self.stick = os.path.join(work, "ms")
+        make_stick(self.stick, game, **stick)
+        self.host_stick = os.path.join(work, "host-ms")
+        make_stick(self.host_stick, game, plugin=False, **stick)
+        self.shot = os.path.join(work, "screen.png")
+        command = [env["PPSSPP"], "--memstick=" + self.stick, "--graphics=software", "--timeout=120", "-i",
+                   "--screenshot-save=" + self.shot]
+        if log:
+            command.append("-l")
+        emulated = run(command + [self.iso], env=dict(os.environ, PPSSPP_DUMP_AUDIO="1"))
+        self.printed = emulated.stdout + emulated.stderr
+        with open(os.path.join(work, "emulator.txt"), "w") as out:
+            out.write(self.printed)
+        self.trace = media.trace_lines(emulated.stdout)
+        self.host_trace_file = os.path.join(work, "host-trace.jsonl")
+        self.host_wav = os.path.join(work, "host.wav")
+        self.frames = os.path.join(work, "host-frames")
+        command = [env["PARLANDO_HOST"], "--ms", self.host_stick, "--disc", self.iso, "--scenario", script,
+                   "--trace", self.host_trace_file, "--wav", self.host_wav, "--frames", self.frames]
+        if screenshot_tick:
+            command += ["--frame-at", str(screenshot_tick)]
+        hosted = run(command)
+        check(hosted.returncode == 0, "parlando-host: " + hosted.stdout.strip().splitlines()[-1])
+        with open(self.host_trace_file) as f:
+            self.host_trace = media.trace_lines(f.read())
+        check(any(line["event"] == "end" for line in self.trace),
+              "the game did not play to its end: " + last_lines(self.printed))
+
+    def settings(self, stick):
+        with open(os.path.join(stick, "PSP", "parlando", "parlando.ini"), "rb") as f:
+            return f.read()
+
+    def dumped_audio(self):
+        dumps = glob.glob(os.path.join(self.stick, "PSP", "AUDIO", "*.wav"))
+        check(len(dumps) == 1, "%d audio dumps" % len(dumps))
+        return media.read_wav(dumps[0])[1]
+
+
+def last_lines(text, count=6):
+    return " | ".join(text.strip().splitlines()[-count:])
+
+
+def site_words(trace):
+    return {line["site"]: (line["word"] & 0xFFFFFFFF, line["next"] & 0xFFFFFFFF)
+            for line in trace if line["event"] == "site"}
+
+
+def original_words(elf, addresses):
+    """The words at these addresses in the game's file, as it was linked."""
+    with open(elf, "rb") as f:
+        data = f.read()
+    phoff, = struct.unpack_from("<I", data, 28)
+    phentsize, phnum = struct.unpack_from("<HH", data, 42)
+    for k in range(phnum):
+        kind, offset, vaddr, _, filesz = struct.unpack_from("<IIIII", data, phoff + k * phentsize)
+        if kind == 1:
+            return {a: struct.unpack_from("<II", data, offset + a - vaddr) for a in addresses}
+    raise Failure("no load segment in " + elf)
+
+
+def compared(trace):
+    return [(line["tick"], line["event"], line.get("sound"), line.get("volume"), line.get("held"),
+             line.get("pressed"), line.get("number"), line.get("command"))
+            for line in trace if line["event"] in COMPARED_EVENTS]
+
+
+def case(name):
+    def register(body):
+        def runner(work):
+            started = time.monotonic()
+            note = ""
+            try:
+                note = body(os.path.join(work, name.replace(" ", "-"))) or ""
+                why = None
+            except Failure as failure:
+                why = str(failure)
+            results.append((name, why, time.monotonic() - started, note))
+        runner.case_name = name
+        CASES.append(runner)
+        return body
+    return register
+
+
+CASES = []
+SHORT_RUN = "ticks 20\n"
+
+
+def start_up_case(game):
+    @case("start-up " + game)
+    def body(work):
+        settings = "Volume = 250\nAutoPlay = 1\nPPSSPP = 1\n"
+        r = Run(work, game, SHORT_RUN, log=True, folder="wav", settings=settings)
+        for bad in ("Unknown syscall", "unresolved import", "Unimplemented HLE", "SIGSEGV", "Unable to load plugin"):
+            check(bad not in r.printed, "the emulator printed '%s'" % bad)
+        check("Loaded plugin: 'parlando.prx'" in r.printed, "the plug-in was not loaded")
+        check(r.settings(r.stick) == r.settings(r.host_stick), "the settings file differs from the desktop's")
+        words = site_words(r.trace)
+        check(sorted(words) == GAMES[game]["sites"], "sites reported: %s" % sorted(words))
+        for site, (word, after) in words.items():
+            if site == SILENCED:
+                check(word == 0, "site 8 holds 0x%08x" % word)
+                continue
+            target = (word & 0x03FFFFFF) << 2
+            check(word >> 26 == OPCODE_JAL and target >= GAME_IMAGE_END,
+                  "site %d holds 0x%08x, no call into the plug-in" % (site, word))
+            if site in NOP_AFTER:
+                check(after == 0, "the word after site %d holds 0x%08x" % (site, after))
+        check(len({w for s, (w, _) in words.items() if s != SILENCED}) == len(words) - (SILENCED in words),
+              "two sites call the same entry")
+    return body
+
+
+for game in GAMES:
+    start_up_case(game)
+
+
+@case("idle without clips")
+def idle(work):
+    r = Run(work, "zero", SHORT_RUN)
+    addresses = {line["site"]: line["address"] for line in r.trace if line["event"] == "site"}
+    linked = original_words(env["TEST_GAME_ZERO"], addresses.values())
+    for site, (word, after) in site_words(r.trace).items():
+        check((word, after) == linked[addresses[site]], "site %d was changed on an idle start" % site)
+    check(not os.path.exists(os.path.join(r.stick, "PSP", "parlando", "parlando.ini")), "a settings file was written")
+
+
+@case("banner")
+def banner(work):
+    r = Run(work, "zero", SHORT_RUN, screenshot_tick=BANNER_TICK, folder="wav")
+    check(os.path.exists(r.shot), "no screenshot: " + last_lines(r.printed))
+    width, height, emulated = media.read_png(r.shot)
+    _, _, desktop = media.read_png(os.path.join(r.frames, "frame-%06d.png" % BANNER_TICK))
+    check(height == SCREEN_HEIGHT and width >= SCREEN_WIDTH, "screenshot of %dx%d" % (width, height))
+    differing = sum(1 for y in range(SCREEN_HEIGHT) for x in range(SCREEN_WIDTH)
+                    if tuple(c >> 3 for c in emulated[y][x]) != tuple(c >> 3 for c in desktop[y][x]))
+    check(differing == 0, "%d pixels differ from the desktop's frame at tick %d" % (differing, BANNER_TICK))
+
+
+def scenario_case(name, game, clips, rates, lossy):
+    @case(name)
+    def body(work):
+        os.makedirs(work)
+        pack = make_pack(work, clips)
+        lines = ["ticks 15"]
+        for k, voice in enumerate(clips):
+            code = (0x55, 0x5C, 0x5D)[k % 3]
+            lines += ['message 0x%X "#%dvLine %d, voiced.\\pAnd its second page.\\p"' % (code, voice, k),
+                      "wait close", "ticks 45"]
+        lines.append("ticks 60")
+        r = Run(os.path.join(work, "run"), game, "\n".join(lines) + "\n", pack=pack)
+        events = compared(r.trace)
+        check(events == compared(r.host_trace), "the trace differs from the desktop's")
+        presses = sum(1 for e in events if e[1] == "auto press")
+        check(presses == 2 * len(clips), "%d automatic presses for %d voiced messages" % (presses, len(clips)))
+        # The desktop hears only what the channel played; the emulator's dump runs on in real time,
+        # with exact silence inside a decoded clip too, so its clips are told apart by longer gaps.
+        desktop = media.sounding_runs(media.read_wav(r.host_wav)[1], DESKTOP_GAP)
+        heard = media.sounding_runs(r.dumped_audio(), DUMP_GAP)
+        check(len(desktop) == len(clips) and len(heard) == len(clips),
+              "clips heard: %d in the emulator, %d on the desktop" % (len(heard), len(desktop)))
+        errors = []
+        for k, (expected, got, rate) in enumerate(zip(desktop, heard, rates)):
+            # The mixer's last frame of a clip leans on the silence after it.
+            length = len(media.as_mixed(expected, rate))
+            mixed = media.as_mixed(expected + [(0, 0)] * media.MIX_CHUNK, rate)[:length]
+            if not lossy:
+                check(mixed == got, "clip %d differs from the desktop's" % k)
+                continue
+            shift, error = media.best_alignment(mixed, got)
+            check(error <= LOSSY_RMS_LIMIT, "clip %d: error %.1f after a shift of %d frames" % (k, error, shift))
+            errors.append("%.1f at %+d" % (error, shift))
+        return ": rms error, shift: " + ", ".join(errors) if errors else ""
+    return body
+
+
+def fixture(*parts):
+    return os.path.join(env["FIXTURES"], *parts)
+
+
+def main():
+    work = sys.argv[1]
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    tones = os.path.join(work, "tones")
+    os.makedirs(tones)
+    for name, rate, channels, seconds, freq in (("mono22050", 22050, 1, 1.2, 440), ("stereo44100", 44100, 2, 0.8, 660)):
+        made = run(["sox", "-n", "-r", str(rate), "-c", str(channels), "-b", "16",
+                    os.path.join(tones, name + ".wav"), "synth", str(seconds), "sine", str(freq), "vol", "0.5"])
+        check(made.returncode == 0, made.stderr)
+    scenario_case("wav pack", "zero", {1001: os.path.join(tones, "mono22050.wav"),
+                                       1002: os.path.join(tones, "stereo44100.wav")}, (22050, 44100), lossy=False)
+    # Tremor runs inside the module on both, so Ogg is heard exactly as on the desktop.
+    scenario_case("ogg pack", "ao", {2001: fixture("ogg", "stereo_44100_long.ogg"),
+                                     2002: fixture("ogg", "mono_22050.ogg")}, (44100, 22050), lossy=False)
+    scenario_case("atrac pack", "zero", {3001: fixture("at3", "at3_stereo_440L_880R.at3"),
+                                         3002: fixture("at3", "at3p_stereo_1000L_1500R.at3"),
+                                         3003: fixture("at3", "at3p_mono_speech.at3")}, (44100,) * 3, lossy=True)
+    for runner in CASES:
+        runner(work)
+    for name, why, seconds, note in results:
+        print(("ok   " if why is None else "FAIL ") + name + " (%.1f s)" % seconds + (note if why is None else ": " + why))
+    failed = sum(1 for _, why, _, _ in results if why is not None)
+    print("%d passed, %d failed" % (len(results) - failed, failed))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
