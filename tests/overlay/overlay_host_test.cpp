@@ -46,11 +46,13 @@ const std::vector<std::string> Messages = {"Parlando 0.5.1", "Volume: 51", "Volu
 
 class HostControls : public testing::TestWithParam<HostCase> {};
 
-// Rows 0-15 over the strip's width carry it; every other pixel is the game's.
+// Rows 0-15 over the strip's width carry it; every other pixel is the game's, but for the
+// message window (rows 200-263, columns 16-463), whose text grows as it is typed.
 void expectStripOverGame(const Picture& shot, const Picture& game, const ExpectedStrip& strip, const std::string& what) {
     ASSERT_EQ(shot.width, 480u) << what;
     for (uint32_t y = 0; y < 272; ++y) {
         for (uint32_t x = 0; x < 480; ++x) {
+            if (y >= 200 && y < 264 && x >= 16 && x < 464) continue;
             const bool onStrip = y < 16 && x < strip.width;
             for (uint32_t channel = 0; channel < 3; ++channel) {
                 const uint32_t shown = shot.at(x, y)[channel];
