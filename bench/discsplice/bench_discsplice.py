@@ -2,13 +2,19 @@
 
 A sparse image of about 1.5 GiB holding a file list, an mc1 file, 300 game scenario files and one
 large file that ends last; 300 changed scenario files of 10 to 200 KiB. Three ways of getting the
-changed files into a disc image are timed, each the median of a few rounds on a fresh copy:
+changed files into a disc image are timed on fresh copies of the image:
 
   discsplice  the tool, in place
-  dd          writing the very bytes the tool wrote (copies with their zero fill, mc1, file list)
+  dd          writing the very bytes the tool wrote (copies with their zero fill, mc1, file list), once
+              as plain writes and once with an fsync after each of its three pieces, the durability the
+              tool gives (it syncs the copies, then the file list, then the mc1 file)
   xorriso     rebuilding the whole image from its files, with the changed files in them
 
-Usage: bench_discsplice.py PATH_TO_DISCSPLICE [ROUNDS]. Works in a folder under /tmp, deleted at the end.
+The tool and dd run in pairs, in alternating order, and the ratios are the medians of the paired ratios.
+A repeat run of the tool with the same files must leave the image untouched (its modification time too).
+
+Usage: bench_discsplice.py PATH_TO_DISCSPLICE [ROUNDS]. Needs GNU time (/usr/bin/time). Works in a folder
+under /tmp, deleted at the end.
 """
 import os
 import random
@@ -96,19 +102,39 @@ def make_game(work, names, rng):
     return tree, image, where
 
 
+class Cost:
+    """Wall and CPU seconds, peak memory and page faults of one or more commands run one after another."""
+
+    def __init__(self):
+        self.wall = self.cpu = 0.0
+        self.peak_kib = self.faults = 0
+
+    def add(self, command):
+        # GNU time reports the program's own figures: a child of this process would also count the
+        # pages it shared with it before it started the program.
+        with tempfile.NamedTemporaryFile('r') as report:
+            start = time.perf_counter()
+            subprocess.run(['/usr/bin/time', '-f', '%U %S %M %R %F', '-o', report.name] + command, check=True,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            self.wall += time.perf_counter() - start
+            user, system, peak_kib, minor, major = report.read().split()
+        self.cpu += float(user) + float(system)
+        self.peak_kib = max(self.peak_kib, int(peak_kib))
+        self.faults += int(minor) + int(major)
+        return self
+
+
 def timed(command):
-    start = time.perf_counter()
-    subprocess.run(command, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    return time.perf_counter() - start
+    return Cost().add(command).wall
 
 
 def fresh_copy(image, target):
     subprocess.run(['cp', '--sparse=always', image, target], check=True)
 
 
-def dd(source, target, offset):
+def dd(source, target, offset, sync):
     return ['dd', 'if=' + source, 'of=' + target, 'bs=1M', 'oflag=seek_bytes', 'seek=%d' % offset,
-            'conv=notrunc', 'status=none']
+            'conv=notrunc,fsync' if sync else 'conv=notrunc', 'status=none']
 
 
 def main(tool, rounds):
@@ -127,10 +153,7 @@ def main(tool, rounds):
                 f.write(rng.randbytes(size))
         target = os.path.join(work, 'target.iso')
 
-        tool_times = []
-        for _ in range(rounds):
-            fresh_copy(image, target)
-            tool_times.append(timed([tool, target, scns]))
+        fresh_copy(image, target)
         out = subprocess.run([tool, target, scns], capture_output=True, text=True).stdout
         assert 'Done. Added :%d, not Added :0' % SCENARIOS in out, out[-200:]
 
@@ -149,17 +172,37 @@ def main(tool, rounds):
             path = os.path.join(work, label + '.raw')
             with open(path, 'wb') as f:
                 f.write(data)
-            pieces.append(dd(path, target, offset))
-        dd_times = []
-        for _ in range(rounds):
+            pieces.append((path, offset))
+
+        runs = {'tool': [], 'dd': [], 'dd_sync': []}
+        # Each pair starts from the same state: a fresh copy, its pages in the cache.
+
+        def run_tool():
             fresh_copy(image, target)
-            dd_times.append(sum(timed(piece) for piece in pieces))
+            runs['tool'].append(Cost().add([tool, target, scns]))
+
+        def run_dd(sync):
+            fresh_copy(image, target)
+            cost = Cost()
+            for path, offset in pieces:
+                cost.add(dd(path, target, offset, sync))
+            runs['dd_sync' if sync else 'dd'].append(cost)
+
+        for round_ in range(rounds):
+            order = [run_tool, lambda: run_dd(False), lambda: run_dd(True)]
+            for step in (order if round_ % 2 == 0 else order[::-1]):
+                step()
+
+        run_tool()
+        before = os.stat(target).st_mtime_ns
+        repeat = Cost().add([tool, target, scns])
+        untouched = os.stat(target).st_mtime_ns == before
 
         for name in names:
             shutil.copyfile(os.path.join(scns, name + '.bin'), os.path.join(tree, name + '.bin'))
         rebuilt = os.path.join(work, 'rebuilt.iso')
         xorriso_times = []
-        for _ in range(rounds):
+        for _ in range(min(rounds, 3)):
             start = time.perf_counter()
             xorriso_build(tree, rebuilt)
             xorriso_times.append(time.perf_counter() - start)
@@ -169,17 +212,27 @@ def main(tool, rounds):
         files = [os.path.join(scns, name + '.bin') for name in names]
         cat_s = statistics.median(timed(['cat'] + files) for _ in range(rounds))
 
-        tool_s, dd_s, xorriso_s = (statistics.median(t) for t in (tool_times, dd_times, xorriso_times))
+        median = statistics.median
+        ratio = lambda key, field: median(getattr(t, field) / getattr(d, field) for t, d in zip(runs['tool'], runs[key]))
+        tool_s = median(c.wall for c in runs['tool'])
+        xorriso_s = median(xorriso_times)
         size = os.path.getsize(image)
         print('image: %.2f GiB sparse, %d scenario files, %.1f MiB of copies (%.1f MiB with zero fill)'
               % (size / 2**30, SCENARIOS, payload / 2**20, len(copies) / 2**20))
-        print('discsplice: %.3f s   dd: %.3f s   xorriso rebuild: %.3f s   (median of %d)'
-              % (tool_s, dd_s, xorriso_s, rounds))
+        print('median of %d paired runs (wall s / CPU s / peak RSS MiB / page faults):' % rounds)
+        for label, key in (('discsplice', 'tool'), ('dd', 'dd'), ('dd + fsync', 'dd_sync')):
+            print('  %-11s %.3f / %.3f / %.1f / %d' % (label, median(c.wall for c in runs[key]), median(c.cpu for c in runs[key]),
+                                                     max(c.peak_kib for c in runs[key]) / 1024,
+                                                     median(c.faults for c in runs[key])))
+        print('ratio discsplice / (dd + fsync): wall %.2f  CPU %.2f' % (ratio('dd_sync', 'wall'), ratio('dd_sync', 'cpu')))
+        print('ratio discsplice / dd:           wall %.2f  CPU %.2f' % (ratio('dd', 'wall'), ratio('dd', 'cpu')))
+        print('repeat run with the same files: %.3f s, %.1f MiB peak, image %s'
+              % (repeat.wall, repeat.peak_kib / 1024, 'untouched' if untouched else 'WRITTEN'))
+        print('xorriso rebuild: %.3f s (discsplice / rebuild %.3f)' % (xorriso_s, tool_s / xorriso_s))
         print('for scale: cat of the 300 scenario files to nowhere: %.3f s' % cat_s)
-        print('ratio discsplice / dd: %.2f   discsplice / xorriso rebuild: %.3f' % (tool_s / dd_s, tool_s / xorriso_s))
     finally:
         shutil.rmtree(work)
 
 
 if __name__ == '__main__':
-    main(sys.argv[1], int(sys.argv[2]) if len(sys.argv) > 2 else 3)
+    main(sys.argv[1], int(sys.argv[2]) if len(sys.argv) > 2 else 7)

@@ -16,14 +16,12 @@ bool Descriptor::close() {
 }
 
 std::optional<OpenedFile> openRegularFile(const std::filesystem::path& path, Access access) {
-    // O_NONBLOCK makes opening a FIFO return at once; it is cleared again for the regular file.
+    // O_NONBLOCK makes opening a FIFO return at once; on a regular file it changes nothing.
     const int mode = access == Access::ReadWrite ? O_RDWR : O_RDONLY;
     OpenedFile opened{Descriptor(::open(path.c_str(), mode | O_NONBLOCK | O_NOCTTY | O_CLOEXEC))};
     if (!opened.file.valid()) return std::nullopt;
     struct stat status {};
     if (::fstat(opened.file.get(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
-    const int flags = ::fcntl(opened.file.get(), F_GETFL);
-    if (flags < 0 || ::fcntl(opened.file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return std::nullopt;
     opened.size = static_cast<std::uint64_t>(status.st_size);
     return opened;
 }
@@ -55,9 +53,10 @@ bool writeAll(int fd, const std::uint8_t* bytes, std::size_t count) {
     return true;
 }
 
+// The data and what finding it takes (the file's length); not the times of the last change.
 bool syncFile(int fd) {
     for (;;) {
-        if (::fsync(fd) == 0) return true;
+        if (::fdatasync(fd) == 0) return true;
         if (errno != EINTR) return false;
     }
 }
