@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build-ppsspp}
 jobs=$(nproc)
 emulator=$(scripts/build-ppsspp.sh)
-cmake -S . -B "$build/desktop" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
+cmake -S . -B "$build/desktop" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build/desktop" -j"$jobs" --target parlando-host ppsspp-scenario cliphoard >/dev/null
 cmake --preset psp -B "$build/psp" >/dev/null
 cmake --build "$build/psp" -j"$jobs" --target parlando_prx test_game_zero test_game_ao >/dev/null
