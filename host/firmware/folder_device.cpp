@@ -35,6 +35,7 @@ public:
         const bool failed = got < size && std::ferror(file_);
         std::clearerr(file_);
         position_ += int64_t(got);
+        if (failed) direction_ = Direction::Unknown;  // where stdio stands is unknown now
         return failed ? ErrorIo : int64_t(got);
     }
 
@@ -47,15 +48,16 @@ public:
         }
         if (!turnTo(Direction::Writing)) return ErrorIo;
         const size_t put = std::fwrite(data, 1, size, file_);
-        const bool flushed = std::fflush(file_) == 0;
+        const bool failed = put < size || std::fflush(file_) != 0;
         position_ += int64_t(put);
-        return put < size || !flushed ? ErrorIo : int64_t(put);
+        if (failed) direction_ = Direction::Unknown;
+        return failed ? ErrorIo : int64_t(put);
     }
 
     int64_t seek(int64_t offset, int whence) override {
         const int64_t base = whence == 0 ? 0 : whence == 1 ? position_ : end();
         const int64_t target = base + offset;
-        if (target < 0) return -1;
+        if (base < 0 || target < 0) return -1;
         if (target != position_ && ::fseeko(file_, off_t(target), SEEK_SET) != 0) return -1;
         position_ = target;
         return target;
