@@ -10,6 +10,7 @@
 #include "test_media.h"
 
 using testing_media::Machine;
+using testing_media::readDeviceFile;
 using testing_media::readFile;
 using testing_media::wavClip;
 using testing_media::writeFile;
@@ -55,16 +56,6 @@ TEST(DevicePathErrors, UnknownDeviceAndMissingFileFailWithTheirCodes) {
 
 namespace {
 
-std::string readAll(const char* path) {
-    const SceUID fd = sceIoOpen(path, 1, 0777);
-    if (fd < 0) return "<" + std::to_string(fd) + ">";
-    std::string bytes;
-    char chunk[256];
-    for (int got; (got = sceIoRead(fd, chunk, sizeof chunk)) > 0;) bytes.append(chunk, size_t(got));
-    sceIoClose(fd);
-    return bytes;
-}
-
 bool writeAll(const char* path, const std::string& bytes) {
     const SceUID fd = sceIoOpen(path, 0x602, 0777);
     if (fd < 0) return false;
@@ -99,7 +90,7 @@ TEST(MemoryStickLetterCase, NamesMatchInAnyCaseAndKeepTheirOwn) {
     Machine machine;
     std::filesystem::remove_all(machine.onStick("PSP/parlando"));
     writeFile(machine.onStick("PSP/PARLANDO/Zero/v1.WAV"), "clip");
-    EXPECT_EQ(readAll("ms0:/psp/parlando/ZERO/V1.wav"), "clip");
+    EXPECT_EQ(readDeviceFile("ms0:/psp/parlando/ZERO/V1.wav"), "clip");
     const SceUID folder = sceIoDopen("ms0:/PSP/parlando/zero");
     EXPECT_GE(folder, 0);
     sceIoDclose(folder);
@@ -120,9 +111,9 @@ TEST(MemoryStickLetterCase, AnExactNameIsPreferredWhereTheHostHoldsSeveral) {
     writeFile(machine.onStick("A.TXT"), "upper");
     writeFile(machine.onStick("b.TXT"), "mixed");
     writeFile(machine.onStick("B.TXT"), "upper");
-    EXPECT_EQ(readAll("ms0:/a.txt"), "lower");
-    EXPECT_EQ(readAll("ms0:/A.TXT"), "upper");
-    EXPECT_EQ(readAll("ms0:/b.txt"), "upper") << "without an exact name, the first by byte order";
+    EXPECT_EQ(readDeviceFile("ms0:/a.txt"), "lower");
+    EXPECT_EQ(readDeviceFile("ms0:/A.TXT"), "upper");
+    EXPECT_EQ(readDeviceFile("ms0:/b.txt"), "upper") << "without an exact name, the first by byte order";
 }
 
 TEST(MemoryStickLetterCase, StartUpFindsClipFoldersAndSettingsWrittenInCapitals) {

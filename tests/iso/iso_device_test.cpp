@@ -10,6 +10,7 @@
 #include "sys/firmware.h"
 #include "test_media.h"
 
+using testing_media::readDeviceFile;
 using testing_media::readFile;
 using testing_media::TempFolder;
 using testing_media::writeFile;
@@ -32,26 +33,16 @@ protected:
     }
     void TearDown() override { standin::resetFirmware(); }
 
-    std::string readAll(const char* path) {
-        const SceUID fd = sceIoOpen(path, 1, 0777);
-        if (fd < 0) return "<" + std::to_string(fd) + ">";
-        std::string bytes;
-        char chunk[1000];
-        for (int got; (got = sceIoRead(fd, chunk, sizeof chunk)) > 0;) bytes.append(chunk, size_t(got));
-        sceIoClose(fd);
-        return bytes;
-    }
-
     TempFolder folder;
     std::filesystem::path image;
     std::string big;
 };
 
 TEST_F(IsoDisc, FilesReadWholeByNameInAnyLetterCase) {
-    EXPECT_EQ(readAll("disc0:/UMD_DATA.BIN"), "NPJH-50473|0000");
-    EXPECT_EQ(readAll("disc0:/umd_data.bin"), "NPJH-50473|0000");
-    EXPECT_EQ(readAll("disc0:/PSP_GAME/USRDIR/data.lst"), big);
-    EXPECT_EQ(readAll("disc0:/PSP_GAME/./SYSDIR/../USRDIR/DATA.LST"), big);
+    EXPECT_EQ(readDeviceFile("disc0:/UMD_DATA.BIN"), "NPJH-50473|0000");
+    EXPECT_EQ(readDeviceFile("disc0:/umd_data.bin"), "NPJH-50473|0000");
+    EXPECT_EQ(readDeviceFile("disc0:/PSP_GAME/USRDIR/data.lst"), big);
+    EXPECT_EQ(readDeviceFile("disc0:/PSP_GAME/./SYSDIR/../USRDIR/DATA.LST"), big);
 }
 
 TEST_F(IsoDisc, FoldersProbeAndMissingNamesFail) {
@@ -84,7 +75,7 @@ TEST_F(IsoDisc, RawSectorPathsReadTheImageDirectly) {
     ASSERT_EQ(at % 2048, 0u);
     char path[64];
     std::snprintf(path, sizeof path, "disc0:/sce_lbn0x%zx_size0x%x", at / 2048, 10);
-    EXPECT_EQ(readAll(path), "NPJH-50473");
+    EXPECT_EQ(readDeviceFile(path), "NPJH-50473");
 }
 
 // The image as bytes, with a record's fields changed in place.
@@ -151,7 +142,7 @@ TEST_F(IsoDisc, AFolderThatPointsBackAtTheRootMountsAndLookupsEnd) {
     std::memcpy(&bytes.bytes[usrdir + 10], &bytes.bytes[RootRecord + 10], 4);
     writeFile(image, bytes.bytes);
     ASSERT_EQ(standin::mountDisc("disc0", image.string()), "");
-    EXPECT_EQ(readAll("disc0:/PSP_GAME/USRDIR/PSP_GAME/USRDIR/UMD_DATA.BIN"), "NPJH-50473|0000");
+    EXPECT_EQ(readDeviceFile("disc0:/PSP_GAME/USRDIR/PSP_GAME/USRDIR/UMD_DATA.BIN"), "NPJH-50473|0000");
     EXPECT_EQ(sceIoOpen("disc0:/PSP_GAME/USRDIR/data.lst", 1, 0777), int(0x80010002));
 }
 

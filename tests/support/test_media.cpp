@@ -85,6 +85,16 @@ std::vector<standin::MemoryBlock> pluginBlocks() {
     return blocks;
 }
 
+std::string readDeviceFile(const char* path) {
+    const SceUID fd = sceIoOpen(path, 1, 0777);
+    if (fd < 0) return "<" + std::to_string(fd) + ">";
+    std::string bytes;
+    char chunk[1000];
+    for (int got; (got = sceIoRead(fd, chunk, sizeof chunk)) > 0;) bytes.append(chunk, size_t(got));
+    sceIoClose(fd);
+    return bytes;
+}
+
 Machine::~Machine() {
     module_stop(0, nullptr);
     standin::resetFirmware();

@@ -29,6 +29,9 @@ inline constexpr uint32_t GameModuleBytes = 0x300000;
 // The partition memory blocks besides the game module's.
 std::vector<standin::MemoryBlock> pluginBlocks();
 
+// A whole file read through the firmware's sceIo calls, or "<error>" when it does not open.
+std::string readDeviceFile(const char* path);
+
 // A memory stick and a disc in temporary folders, mounted on a freshly reset firmware, with
 // the game's main module loaded at `gameBase`.
 class Machine {
