@@ -108,6 +108,14 @@ gameSiteRoutine\site:
     addu  $a0, $s1, $zero
     leave 16
 
+/* The caller's registers that a call keeps, each in the slot of its number in callerState;
+   slot 0 holds the register block. */
+    .macro caller_registers op
+    .irp n, 16,17,18,19,20,21,22,23,28,29,30,31
+    \op    $\n, 4 * \n($t0)
+    .endr
+    .endm
+
 /* void gameRun(uint32_t registers[32], uint32_t routine) */
     .text
     .globl gameRun
@@ -115,19 +123,8 @@ gameSiteRoutine\site:
 gameRun:
     lui   $t0, %hi(callerState)
     addiu $t0, $t0, %lo(callerState)
-    sw    $s0, 0($t0)
-    sw    $s1, 4($t0)
-    sw    $s2, 8($t0)
-    sw    $s3, 12($t0)
-    sw    $s4, 16($t0)
-    sw    $s5, 20($t0)
-    sw    $s6, 24($t0)
-    sw    $s7, 28($t0)
-    sw    $gp, 32($t0)
-    sw    $sp, 36($t0)
-    sw    $fp, 40($t0)
-    sw    $ra, 44($t0)
-    sw    $a0, 48($t0)
+    caller_registers sw
+    sw    $a0, 0($t0)
     addu  $k1, $a0, $zero
     addu  $k0, $a1, $zero
     .irp n, 1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,28,29,30
@@ -136,24 +133,13 @@ gameRun:
     jalr  $k0
     nop
     lui   $k1, %hi(callerState)
-    lw    $k1, %lo(callerState + 48)($k1)
+    lw    $k1, %lo(callerState)($k1)
     .irp n, 1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,28,29,30,31
     sw    $\n, 4 * \n($k1)
     .endr
     lui   $t0, %hi(callerState)
     addiu $t0, $t0, %lo(callerState)
-    lw    $s0, 0($t0)
-    lw    $s1, 4($t0)
-    lw    $s2, 8($t0)
-    lw    $s3, 12($t0)
-    lw    $s4, 16($t0)
-    lw    $s5, 20($t0)
-    lw    $s6, 24($t0)
-    lw    $s7, 28($t0)
-    lw    $gp, 32($t0)
-    lw    $sp, 36($t0)
-    lw    $fp, 40($t0)
-    lw    $ra, 44($t0)
+    caller_registers lw
     jr    $ra
     nop
     .size gameRun, . - gameRun
@@ -161,4 +147,4 @@ gameRun:
     .bss
     .align 2
 callerState:
-    .space 52
+    .space 128
