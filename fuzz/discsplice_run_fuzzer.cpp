@@ -1,5 +1,5 @@
 // A whole discsplice run on an arbitrary image held in memory, with a fixed scenario folder: the
-// head scan, the file list, the mc1 files, the planning and the writes. The run must end with
+// directory trees, the file list, the mc1 files, the planning and the writes. The run must end with
 // status 0 or 1 and let no exception out.
 #include <cstddef>
 #include <cstdint>
@@ -50,7 +50,7 @@ public:
         position_ += count;
         return true;
     }
-    bool flush() override { return true; }
+    bool sync() override { return true; }
     bool close() override { return true; }
 
 private:

@@ -64,10 +64,10 @@ def sector_pad(data):
     return data + b"\0" * (-len(data) % 2048)
 
 
-def directory_record(name, sector, length):
+def directory_record(name, sector, length, flags=0):
     ident = name.encode()
     body = struct.pack("<BBI", 0, 0, sector) + struct.pack(">I", sector) + struct.pack("<I", length) + \
-        struct.pack(">I", length) + b"\0" * 7 + bytes([0, 0, 0]) + struct.pack("<H", 1) + struct.pack(">H", 1) + \
+        struct.pack(">I", length) + b"\0" * 7 + bytes([flags, 0, 0]) + struct.pack("<H", 1) + struct.pack(">H", 1) + \
         bytes([len(ident)]) + ident
     if len(ident) % 2 == 0:
         body += b"\0"
@@ -75,8 +75,8 @@ def directory_record(name, sector, length):
 
 
 def disc():
-    """16 sectors of system area, a primary volume descriptor and a terminator, a root directory,
-    the file list at sector 19 and the game's files behind it."""
+    """16 sectors of system area, a primary volume descriptor and a terminator, the root directory
+    at sector 18 naming the file list at sector 19, and the game's files behind it."""
     files = {"a.bin": bytes(range(256)) * 10, "b.bin": b"\x02" * 3000, "c.bin": b"\x03" * 100,
              "ev.mc1": struct.pack("<I", 4) + b"\0" * 12 + b"".join(n.ljust(32, b"\0") for n in
                                                                   (b"a.bin", b"b.bin", b"zz.bin", b"c.bin")),
@@ -93,8 +93,10 @@ def disc():
         records += stem.encode().ljust(8, b"\0") + struct.pack("<II", len(data), extension[ext] << 24 | sectors[name])
     file_list = b"\0\0\0\0" + b"bin\0mc1\0dat\0"
     file_list = file_list.ljust(1024, b"\0") + records
-    directory = directory_record("data.lst", 19, len(file_list))
+    directory = directory_record("\0", 18, 2048, 2) + directory_record("\1", 18, 2048, 2) + \
+        directory_record("data.lst", 19, len(file_list))
     pvd = b"\x01CD001\x01" + b"\0" * 73 + struct.pack("<I", next_sector) + struct.pack(">I", next_sector)
+    pvd = pvd.ljust(156, b"\0") + directory_record("\0", 18, 2048, 2)
     image = b"\0" * (16 * 2048) + sector_pad(pvd) + sector_pad(b"\xffCD001\x01") + sector_pad(directory)
     image += sector_pad(file_list)
     for name, data in files.items():
@@ -103,6 +105,7 @@ def disc():
     seed("discsplice_scan_fuzzer", "file_list", file_list)
     seed("discsplice_scan_fuzzer", "mc1", files["ev.mc1"])
     seed("discsplice_scan_fuzzer", "descriptors", image[16 * 2048:19 * 2048])
+    seed("discsplice_scan_fuzzer", "game.iso", image)
 
 
 settings()

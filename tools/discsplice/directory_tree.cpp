@@ -116,9 +116,18 @@ private:
         for (const std::size_t at : BigEndianPathTables) take(readBe32(descriptor, at));
     }
 
+    // Directories and continuation areas of a sound volume never share a byte, so together they
+    // cannot hold more bytes than the image; a tree that claims more is damaged or loops.
+    Bytes readWhole(std::uint64_t position, std::uint64_t length) {
+        read_ += length;
+        if (read_ > image_.length() || position + length > image_.length()) unreadable();
+        Bytes bytes(static_cast<std::size_t>(length));
+        image_.readAt(position, bytes);
+        return bytes;
+    }
+
     void directory(std::uint64_t sector, std::uint32_t length, bool root) {
-        const Bytes bytes = image_.readExtent(sector, length);
-        if (bytes.size() < length) unreadable();
+        const Bytes bytes = readWhole(sector * SectorBytes, length);
         const std::span<const std::uint8_t> all = bytes;
         for (std::size_t at = 0; at < all.size();) {
             if (all[at] == 0) {  // no record fits in the rest of this sector
@@ -155,10 +164,9 @@ private:
             areas.pop_back();
             if (!visitedAreas_.insert({area.sector, area.offset}).second) continue;
             const std::uint64_t end = std::uint64_t{area.offset} + area.length;
-            const Bytes bytes = image_.readExtent(area.sector, end);
-            if (bytes.size() < end) unreadable();
+            const Bytes bytes = readWhole(area.sector * SectorBytes + area.offset, area.length);
             trees_.taken.push_back({area.sector, area.sector + sectorsFor(end)});
-            const std::vector<ContinuationArea> more = continuations(std::span(bytes).subspan(area.offset));
+            const std::vector<ContinuationArea> more = continuations(bytes);
             areas.insert(areas.end(), more.begin(), more.end());
         }
     }
@@ -171,6 +179,7 @@ private:
     std::optional<std::uint8_t> skip_;
     std::optional<FileListLocation> fileList_;
     std::uint64_t fileListPosition_ = std::numeric_limits<std::uint64_t>::max();
+    std::uint64_t read_ = 0;
 };
 
 }  // namespace
