@@ -156,7 +156,7 @@ TEST_F(DiscspliceTest, FifosAndDevicesAreNoImageAndNoScenarioFile) {
     if (windowsProgram()) GTEST_SKIP() << "FIFOs and devices are this system's";
     ASSERT_EQ(mkfifo((work / "fifo.iso").c_str(), 0600), 0);
     scenario("a.bin", pattern(10, 1));
-    for (const fs::path image : {work / "fifo.iso", fs::path("/dev/zero"), fs::path("/dev/null")}) {
+    for (const fs::path& image : {work / "fifo.iso", fs::path("/dev/zero"), fs::path("/dev/null")}) {
         const RunResult result = runDiscsplice({image.string(), scns.string()}, 20);
         EXPECT_EQ(result.status, 1) << image;
         EXPECT_EQ(result.output, "Scn File Found :a.bin\nOpen iso failed.\n") << image;

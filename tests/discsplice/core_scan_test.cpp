@@ -172,7 +172,7 @@ TEST(Placement, CopyAlreadyInPlaceStaysAndIsNotRewritten) {
     p.scenario("a.bin", 3000, 0);  // changed: its old sector is in use until the list is written
     p.scenario("b.bin", 100, 1);
     p.scenario("c.bin", 100, 2);   // in place, but below E: a copy of the game, placed anew
-    EXPECT_EQ(p.plan({100, 18, {10, 11}}), 105u);
+    EXPECT_EQ(p.plan({100, 18, {10, 11}, {}}), 105u);
     EXPECT_EQ(p.table["a.bin"].sector, 102u);
     EXPECT_FALSE(p.table["a.bin"].alreadyInPlace);
     EXPECT_EQ(p.table["b.bin"].sector, 101u);
@@ -193,12 +193,12 @@ TEST(Placement, RefusesCopiesOverTheDescriptorsOrPast4GiB) {
     Planner p;
     p.records = {{1024, "a", 100, 50, 1}};
     p.scenario("a.bin", 100, 0);
-    EXPECT_EQ(failureOf(p, {0, 18, {40, 41}}), "First free sector lies in the system area or volume descriptors.");
-    EXPECT_EQ(failureOf(p, {17, 18, {40, 41}}), "First free sector lies in the system area or volume descriptors.");
-    EXPECT_EQ(failureOf(p, {MaxImageSectors - 1, 18, {40, 41}}), "");
-    EXPECT_EQ(failureOf(p, {MaxImageSectors, 18, {40, 41}}), "Image full, cannot place :a.bin");
+    EXPECT_EQ(failureOf(p, {0, 18, {40, 41}, {}}), "First free sector lies in the system area or volume descriptors.");
+    EXPECT_EQ(failureOf(p, {17, 18, {40, 41}, {}}), "First free sector lies in the system area or volume descriptors.");
+    EXPECT_EQ(failureOf(p, {MaxImageSectors - 1, 18, {40, 41}, {}}), "");
+    EXPECT_EQ(failureOf(p, {MaxImageSectors, 18, {40, 41}, {}}), "Image full, cannot place :a.bin");
     p.scenario("a.bin", 100, std::nullopt);  // nothing to place: E may lie anywhere
-    EXPECT_EQ(failureOf(p, {0, 18, {40, 41}}), "");
+    EXPECT_EQ(failureOf(p, {0, 18, {40, 41}, {}}), "");
 }
 
 }  // namespace

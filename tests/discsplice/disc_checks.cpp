@@ -48,7 +48,9 @@ void expectTreeReadable(const Disc& disc, const Bytes& image, const fs::path& wo
         if (tree != &trees.iso && tree->empty()) continue;
         for (const auto& [name, bytes] : expected) {
             EXPECT_TRUE(tree->contains(name)) << kind << " tree lacks " << name;
-            if (tree->contains(name)) EXPECT_TRUE(tree->at(name) == bytes) << kind << " tree: " << name << " changed";
+            if (tree->contains(name)) {
+                EXPECT_TRUE(tree->at(name) == bytes) << kind << " tree: " << name << " changed";
+            }
         }
         EXPECT_EQ(tree->size(), expected.size()) << kind;
     }

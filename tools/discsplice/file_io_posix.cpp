@@ -1,3 +1,6 @@
+// 64-bit file offsets on 32-bit systems too: images and scenario files reach 4 GiB.
+#define _FILE_OFFSET_BITS 64
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
