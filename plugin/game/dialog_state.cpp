@@ -11,4 +11,10 @@ uint32_t readTick() {
     return address == 0 ? 0 : sys::loadWord(address);
 }
 
+void markVoicePending() {
+    if (dialogState.dialogKind.get() == 0) return;
+    dialogState.voiceDeadline.set(TickPending);
+    dialogState.voiceStartTick.set(TickPending);
+}
+
 }  // namespace parlando

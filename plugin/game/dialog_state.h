@@ -34,6 +34,10 @@ extern SharedWord<uint32_t> tickCounterAddress;
 // The counter's value, or 0 while its address is unknown.
 uint32_t readTick();
 
+// While a message may advance by itself, its voice counts as requested and not yet opened:
+// no page of it advances automatically until the clip opens or fails.
+void markVoicePending();
+
 // Milliseconds to ticks in unsigned 32-bit arithmetic, truncated.
 constexpr uint32_t msToTicks(uint32_t ms) { return ms * TicksPerSecond / 1000; }
 

@@ -98,10 +98,7 @@ bool requestVoice(const VoiceRequest& request) {
     }
     if (locked) unlockMutex(engine.requestMutex.get());
     dialogState.voiceActive.set(1);
-    if (dialogState.dialogKind.get() != 0) {
-        dialogState.voiceDeadline.set(TickPending);
-        dialogState.voiceStartTick.set(TickPending);
-    }
+    markVoicePending();
     clearEventFlag(engine.readFlag.get(), ReadStop);
     setEventFlag(engine.readFlag.get(), ReadPlay);
     return true;

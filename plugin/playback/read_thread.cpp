@@ -139,7 +139,9 @@ void play() {
     writeVoiceDeadline();
     engine.firstHalfCount = decodeHalf(firstHalf());
     if (!prepareChannel(engine.decoder.sampleRate)) {
+        // Accepted but silent: the line waits as if its clip had not opened yet.
         closeDecoder();
+        markVoicePending();
         engine.secondHalfCount = HalfFrames;
         return;
     }

@@ -64,16 +64,19 @@ TEST(EngineOutcome, ARequestThatInterruptsAPlayingClipIsTracedWhenItOpens) {
     EXPECT_GE(heardWholeAt(run.heard.samples, second), 0);
 }
 
-TEST(EngineOutcome, ARateTheChannelRefusesIsTracedAfterTheOpen) {
+// Nothing is heard, so the page waits for the player as one whose clip has not opened yet.
+TEST(EngineOutcome, ARateTheChannelRefusesIsTracedAfterTheOpenAndHoldsThePage) {
     HostMedia media(ZeroDisc);
     media.writeClip(LooseClip, wavClip(1, 7000, rampSamples(7000, 1, 1)));
-    const HostRun run = media.run("message 0x55 \"#1vToo slow.\\p\"\nwait close 200\n");
+    media.writeSettings("AutoPlay = 2\n");
+    const HostRun run = media.run("message 0x55 \"#1vToo slow.\\p\"\nwait text\nticks 200\npress circle\nwait close 5\n");
     ASSERT_EQ(run.status, 0) << run.out;
     EXPECT_EQ(eventsNamed(run.trace, "clip opened").size(), 1u);
     const auto refused = eventsNamed(run.trace, "clip rate refused");
     ASSERT_EQ(refused.size(), 1u);
     EXPECT_EQ(refused[0]["rate"], 7000);
     EXPECT_TRUE(run.heard.samples.empty());
+    EXPECT_TRUE(eventsNamed(run.trace, "auto press").empty());
 }
 
 // The game takes Circle on two reads in a row as held: each page gets a read of its own.
