@@ -48,5 +48,6 @@ mkdir "$work/home"
 cp "$work/build/PPSSPPHeadless" "$work/home/"
 # The program finds its flash0 fonts and other assets beside itself.
 cp -r "$work/build/assets" "$work/home/" 2>/dev/null || cp -r "$work/src/assets" "$work/home/"
-mv "$work/home" "$home"
+# A build that finished first elsewhere is kept.
+mv -T "$work/home" "$home" 2>/dev/null || [ -x "$program" ]
 echo "$program"
