@@ -104,8 +104,6 @@ def disc():
     seed("discsplice_run_fuzzer", "game.iso", image)
     seed("discsplice_scan_fuzzer", "file_list", file_list)
     seed("discsplice_scan_fuzzer", "mc1", files["ev.mc1"])
-    seed("discsplice_scan_fuzzer", "descriptors", image[16 * 2048:19 * 2048])
-    seed("discsplice_scan_fuzzer", "game.iso", image)
 
 
 settings()
