@@ -1,10 +1,12 @@
 // Whole runs in-process on a real image whose n-th operation of one kind (length, seek, read, write,
-// flush, close) fails, for every kind and every n a run reaches: the run ends with status 1 and one
-// error line, and the image is consistent at that point.
+// sync, close) fails, for every kind and every n a run reaches: the run ends with status 1 and one
+// error line, and the image is consistent at that point. Also scenario files that change between
+// their listing and their copy.
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <sstream>
 
 #include "disc_checks.h"
@@ -133,6 +135,40 @@ TEST(DiscspliceFaults, EveryFailedOperationStopsWithStatusOneAndLeavesTheImageCo
     std::cout << "runs with one failed operation:" << counts << "\n";
     EXPECT_GT(failedRuns[Write], 5);
     EXPECT_GT(failedRuns[Sync], 2);
+}
+
+// The files are read again when their copies are written: one that is gone by then stops the run
+// before any record changes; one that has become shorter is copied at its listed size, zeros behind.
+TEST(DiscspliceFaults, ScenarioFileChangedAfterItsListing) {
+    const fs::path work = freshFolder("changed-scenario");
+    const Disc disc = buildDisc(work / "disc", gameLayout());
+    const fs::path scns = work / "scns";
+    writeScenarios(scns, {{"a.bin", pattern(5000, 1)}, {"b.bin", pattern(3000, 2)}});
+    const Bytes before = readBytes(disc.image);
+    const auto runAfter = [&](const std::function<void()>& change) {
+        std::ostringstream out;
+        const int status = discsplice::run({disc.image.string(), scns.string()}, out, [&](const fs::path& path) {
+            change();
+            return discsplice::openImageFile(path);
+        });
+        return std::pair{status, out.str()};
+    };
+
+    const auto [goneStatus, goneOutput] = runAfter([&] { fs::remove(scns / "b.bin"); });
+    EXPECT_EQ(goneStatus, 1);
+    EXPECT_EQ(lastLine(goneOutput), "Read scn file failed :b.bin");
+    const Extent& last = disc.extents.at("zz.dat");
+    expectChangesWithin(before, readBytes(disc.image), {sectors(last.sector + span(last.size), 1000)});
+
+    writeBytes(disc.image, before);
+    writeScenarios(scns, {{"a.bin", pattern(5000, 1)}, {"b.bin", pattern(3000, 2)}});
+    const auto [shortStatus, shortOutput] = runAfter([&] { fs::resize_file(scns / "b.bin", 1000); });
+    ASSERT_EQ(shortStatus, 0) << shortOutput;
+    const Bytes after = readBytes(disc.image);
+    Bytes expected = pattern(1000, 2);
+    expected.resize(3000, 0);
+    expectCopy(after, recordsByName(after, disc)["b"], expected);
+    fs::remove_all(work);
 }
 
 }  // namespace
