@@ -225,16 +225,22 @@ def idle(work):
     check(not os.path.exists(os.path.join(r.stick, "PSP", "parlando", "parlando.ini")), "a settings file was written")
 
 
-@case("banner")
-def banner(work):
-    r = Run(work, "zero", SHORT_RUN, screenshot_tick=BANNER_TICK, folder="wav")
-    check(os.path.exists(r.shot), "no screenshot: " + last_lines(r.printed))
-    width, height, emulated = media.read_png(r.shot)
-    _, _, desktop = media.read_png(os.path.join(r.frames, "frame-%06d.png" % BANNER_TICK))
-    check(height == SCREEN_HEIGHT and width >= SCREEN_WIDTH, "screenshot of %dx%d" % (width, height))
-    differing = sum(1 for y in range(SCREEN_HEIGHT) for x in range(SCREEN_WIDTH)
-                    if tuple(c >> 3 for c in emulated[y][x]) != tuple(c >> 3 for c in desktop[y][x]))
-    check(differing == 0, "%d pixels differ from the desktop's frame at tick %d" % (differing, BANNER_TICK))
+def banner_case(name, settings):
+    @case(name)
+    def body(work):
+        r = Run(work, "zero", SHORT_RUN, screenshot_tick=BANNER_TICK, folder="wav", settings=settings)
+        check(os.path.exists(r.shot), "no screenshot: " + last_lines(r.printed))
+        width, height, emulated = media.read_png(r.shot)
+        _, _, desktop = media.read_png(os.path.join(r.frames, "frame-%06d.png" % BANNER_TICK))
+        check(height == SCREEN_HEIGHT and width >= SCREEN_WIDTH, "screenshot of %dx%d" % (width, height))
+        differing = sum(1 for y in range(SCREEN_HEIGHT) for x in range(SCREEN_WIDTH)
+                        if tuple(c >> 3 for c in emulated[y][x]) != tuple(c >> 3 for c in desktop[y][x]))
+        check(differing == 0, "%d pixels differ from the desktop's frame at tick %d" % (differing, BANNER_TICK))
+    return body
+
+
+banner_case("banner", None)
+banner_case("banner drawn the emulator's way", "PPSSPP = 1\n")
 
 
 def scenario_case(name, game, clips, rates, lossy):
