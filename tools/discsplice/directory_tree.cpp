@@ -44,11 +44,6 @@ std::uint64_t sectorsFor(std::uint64_t bytes) {
     return (bytes + SectorBytes - 1) / SectorBytes;
 }
 
-std::uint32_t readBe32(std::span<const std::uint8_t> bytes, std::size_t offset) {
-    return static_cast<std::uint32_t>(bytes[offset]) << 24 | static_cast<std::uint32_t>(bytes[offset + 1]) << 16 |
-           static_cast<std::uint32_t>(bytes[offset + 2]) << 8 | static_cast<std::uint32_t>(bytes[offset + 3]);
-}
-
 struct Record {
     std::span<const std::uint8_t> bytes;
     std::span<const std::uint8_t> identifier;
