@@ -63,7 +63,7 @@ constexpr const char* Usage =
     "  --decode-rate FORMAT=FRAMES\n"
     "                    the clip frames a second the handheld decodes of FORMAT (wav, ogg, at3),\n"
     "                    charged to the reading thread in virtual time; 0 makes decoding free\n"
-    "                    (repeatable; defaults: wav=2000000, ogg=400000, at3=1500000)\n"
+    "                    (repeatable; defaults: wav=2000000, ogg=350000, at3=1500000)\n"
     "  --help            this text\n";
 
 struct Options {

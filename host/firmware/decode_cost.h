@@ -6,7 +6,9 @@
 // Default rates, in clip frames per second of the handheld's processor, estimated for its
 // slower clock (222 MHz; the faster one, 333 MHz, decodes half as fast again):
 //   wav  2000000  a copy out of the memory stick's reads (8 MB/s)
-//   ogg   400000  Tremor's integer decoding, about nine times the playing speed of 44100 Hz
+//   ogg   350000  Tremor's integer decoding, as the emulator measured it for the module's own
+//                 Tremor on stereo 44100 Hz clips (24000 frames in 68 ms); mono and lower rates
+//                 decode faster, the handheld's memory stalls make it slower
 //   at3  1500000  the media engine decodes; the processor only feeds and collects
 // A rate of 0 makes a format's decoding free.
 #pragma once
@@ -18,7 +20,7 @@
 namespace standin {
 
 inline constexpr uint32_t DefaultWavDecodeRate = 2000000;
-inline constexpr uint32_t DefaultOggDecodeRate = 400000;
+inline constexpr uint32_t DefaultOggDecodeRate = 350000;
 inline constexpr uint32_t DefaultAt3DecodeRate = 1500000;
 
 // `format`: "wav", "ogg" or "at3"; false for another name.
