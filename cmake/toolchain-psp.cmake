@@ -29,7 +29,7 @@ set(CMAKE_C_FLAGS_INIT "${PARLANDO_PSP_COMPILE_FLAGS}")
 set(CMAKE_CXX_FLAGS_INIT "${PARLANDO_PSP_COMPILE_FLAGS} -fno-exceptions -fno-rtti -fno-threadsafe-statics")
 set(CMAKE_ASM_FLAGS_INIT "${PARLANDO_PSP_ABI_FLAGS}")
 # The cross compiler's own libraries are o32: none of them may reach a handheld program.
-set(PARLANDO_PSP_LINK_OPTIONS -nostdlib -nostartfiles -static)
+set(PARLANDO_PSP_LINK_OPTIONS -nostdlib -nostartfiles -static -Wl,--build-id=none)
 
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
