@@ -132,7 +132,7 @@ void compute(Lock& lock, Nanoseconds duration, Waiter& waiter) {
 
 void driveUntilWoken(Lock& lock, Waiter& waiter) {
     for (;;) {
-        scheduler::kernelChanged().wait(lock, [&] { return waiter.woken || scheduler::quiescent(); });
+        scheduler::waitWokenOrQuiescent(lock, waiter);
         if (waiter.woken) return;
         const Nanoseconds next = nextWakeUp();
         if (next == Never) scheduler::reportDeadlock(waiter.kind);

@@ -11,7 +11,7 @@ namespace {
 
 struct SchedulerState {
     std::mutex lock;
-    std::condition_variable changed;
+    std::condition_variable outside;  // for the threads outside the plug-in
     KernelThread* running = nullptr;
     std::vector<KernelThread*> ready;
     uint64_t readyOrder = 0;
@@ -41,6 +41,11 @@ void dispatch() {
     s.running = *next;
     s.ready.erase(next);
     s.running->state = ThreadState::Running;
+    s.running->turn.notify_one();
+}
+
+void notifyOutsideIfQuiescent() {
+    if (quiescent()) state().outside.notify_all();
 }
 
 }  // namespace
@@ -56,8 +61,6 @@ Lock lockKernel() {
     return lock;
 }
 
-std::condition_variable& kernelChanged() { return state().changed; }
-
 KernelThread* currentThread() { return boundThread; }
 
 void bindCurrentThread(KernelThread* thread) { boundThread = thread; }
@@ -65,15 +68,17 @@ void bindCurrentThread(KernelThread* thread) { boundThread = thread; }
 void block(Lock& lock, Waiter& waiter) {
     KernelThread* const self = boundThread;
     waiter.thread = self;
-    if (self != nullptr) {
-        self->state = ThreadState::Waiting;
-        self->waiting = &waiter;
-        if (state().running == self) state().running = nullptr;
-        dispatch();
+    if (self == nullptr) {
+        state().outside.wait(lock, [&] { return waiter.woken; });
+        return;
     }
-    state().changed.notify_all();
-    state().changed.wait(lock, [&] { return waiter.woken && (self == nullptr || state().running == self); });
-    if (self != nullptr) self->waiting = nullptr;
+    self->state = ThreadState::Waiting;
+    self->waiting = &waiter;
+    if (state().running == self) state().running = nullptr;
+    dispatch();
+    notifyOutsideIfQuiescent();
+    self->turn.wait(lock, [&] { return waiter.woken && state().running == self; });
+    self->waiting = nullptr;
 }
 
 void compute(Lock& lock, Waiter& waiter) {
@@ -81,8 +86,8 @@ void compute(Lock& lock, Waiter& waiter) {
     waiter.thread = self;
     self->computing = true;
     self->waiting = &waiter;
-    state().changed.notify_all();
-    state().changed.wait(lock, [&] { return waiter.woken; });
+    notifyOutsideIfQuiescent();
+    self->turn.wait(lock, [&] { return waiter.woken; });
     self->waiting = nullptr;
 }
 
@@ -90,11 +95,15 @@ void compute(Lock& lock, Waiter& waiter) {
 void wake(Waiter& waiter, int result) {
     waiter.woken = true;
     waiter.result = result;
-    if (waiter.thread != nullptr && waiter.thread->computing)
-        waiter.thread->computing = false;
-    else if (waiter.thread != nullptr)
-        makeReady(waiter.thread);
-    state().changed.notify_all();
+    KernelThread* const thread = waiter.thread;
+    if (thread == nullptr) {
+        state().outside.notify_all();
+    } else if (thread->computing) {
+        thread->computing = false;
+        thread->turn.notify_one();
+    } else {
+        makeReady(thread);
+    }
 }
 
 void makeReady(KernelThread* thread) {
@@ -102,17 +111,16 @@ void makeReady(KernelThread* thread) {
     thread->readySince = ++state().readyOrder;
     state().ready.push_back(thread);
     dispatch();
-    state().changed.notify_all();
 }
 
 void waitForCpu(Lock& lock, KernelThread* thread) {
-    state().changed.wait(lock, [&] { return state().running == thread; });
+    thread->turn.wait(lock, [&] { return state().running == thread; });
 }
 
 void releaseCpu(KernelThread* thread) {
     if (state().running == thread) state().running = nullptr;
     dispatch();
-    state().changed.notify_all();
+    notifyOutsideIfQuiescent();
 }
 
 void yieldToPluginThreads(Lock& lock) {
@@ -124,7 +132,11 @@ bool quiescent() {
     return s.running == nullptr ? s.ready.empty() : s.running->computing;
 }
 
-void waitQuiescent(Lock& lock) { state().changed.wait(lock, quiescent); }
+void waitQuiescent(Lock& lock) { state().outside.wait(lock, quiescent); }
+
+void waitWokenOrQuiescent(Lock& lock, const Waiter& waiter) {
+    state().outside.wait(lock, [&] { return waiter.woken || quiescent(); });
+}
 
 void reportDeadlock(const char* waitingCaller) {
     std::fprintf(stderr, "firmware stand-in: deadlock: %s waits, and no plug-in thread can ever run again:\n%s",

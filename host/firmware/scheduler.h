@@ -8,6 +8,10 @@
 // lower in priority than the plug-in's: a call of theirs that readies a plug-in thread returns
 // only once every plug-in thread waits again, as it would on the handheld once the game's
 // thread got the CPU back.
+//
+// Handing the CPU over wakes only the host thread that gets it (each plug-in thread waits on a
+// condition of its own); threads outside the plug-in share one condition, signalled when their
+// wait ends or every plug-in thread waits.
 #pragma once
 
 #include <condition_variable>
@@ -48,6 +52,7 @@ struct KernelThread {
     std::vector<Waiter*> endWaiters;
     uint64_t readySince = 0;
     bool computing = false;  // keeps the CPU while the clock runs on (decoding)
+    std::condition_variable turn;  // signalled when it gets the CPU, or its computing ends
 };
 
 using Lock = std::unique_lock<std::mutex>;
@@ -55,7 +60,6 @@ using Lock = std::unique_lock<std::mutex>;
 // Every firmware call starts here. With a varied order (threads.h) a plug-in thread may lose
 // the CPU to another ready thread at this point.
 Lock lockKernel();
-std::condition_variable& kernelChanged();
 
 // The plug-in thread running on this host thread, or null.
 KernelThread* currentThread();
@@ -82,6 +86,8 @@ void yieldToPluginThreads(Lock& lock);
 // the one holding the CPU computes.
 bool quiescent();
 void waitQuiescent(Lock& lock);
+// For a caller outside the plug-in: waits until `waiter` is woken or the plug-in is quiescent.
+void waitWokenOrQuiescent(Lock& lock, const Waiter& waiter);
 
 // An ending thread gives up the mutexes it holds (mutexes.cpp; under the lock).
 void releaseMutexesHeldBy(std::thread::id owner);
