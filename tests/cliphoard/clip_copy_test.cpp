@@ -23,7 +23,7 @@ constexpr size_t PackStart = 20;  // the pack's position when the clip's copy be
 KernelCopy counting(int* calls) {
     return [calls](int in, int out, size_t length) {
         ++*calls;
-        return cliphoard::kernelCopy(in, out, length);
+        return file_io::kernelCopy(in, out, length);
     };
 }
 
@@ -42,7 +42,7 @@ KernelCopy shortPiecesThenRefusing(size_t piece, int pieces, int* calls) {
             errno = EXDEV;
             return -1;
         }
-        return cliphoard::kernelCopy(in, out, std::min(length, piece));
+        return file_io::kernelCopy(in, out, std::min(length, piece));
     };
 }
 
@@ -75,12 +75,13 @@ TEST(CliphoardClipCopy, KernelCopiesWhatItCanAndTheBufferTheRest) {
     for (const CopyCase& c : cases) {
         SCOPED_TRACE(c.name);
         calls = 0;
-        std::optional<cliphoard::OpenedClip> clip = cliphoard::openClip(clipPath.c_str());
+        std::optional<file_io::OpenedFile> clip =
+            file_io::openRegularFile(clipPath.c_str(), file_io::Access::Read);
         ASSERT_TRUE(clip);
         EXPECT_EQ(clip->size, ClipSize);
         const fs::path packPath = scratch.work() / "at3.pak";
-        cliphoard::Descriptor pack = cliphoard::createPack(packPath.string());
-        ASSERT_TRUE(cliphoard::seekTo(pack.get(), PackStart));
+        file_io::Descriptor pack = file_io::createFile(packPath.string());
+        ASSERT_TRUE(file_io::seekTo(pack.get(), PackStart));
         std::vector<char> buffer(4096);  // small, so the buffer's path takes many rounds
 
         EXPECT_EQ(cliphoard::copyClip(clip->file.get(), pack.get(), c.claimedSize, buffer, c.copy),
@@ -100,17 +101,18 @@ TEST(CliphoardClipCopy, FailuresAreToldApart) {
     std::vector<char> buffer(cliphoard::CopyBufferSize);
     {
         SCOPED_TRACE("pack on a full device");
-        std::optional<cliphoard::OpenedClip> clip = cliphoard::openClip(clipPath.c_str());
+        std::optional<file_io::OpenedFile> clip =
+            file_io::openRegularFile(clipPath.c_str(), file_io::Access::Read);
         ASSERT_TRUE(clip);
-        cliphoard::Descriptor full(open("/dev/full", O_WRONLY | O_CLOEXEC));
+        file_io::Descriptor full(open("/dev/full", O_WRONLY | O_CLOEXEC));
         EXPECT_EQ(cliphoard::copyClip(clip->file.get(), full.get(), clip->size, buffer),
                   CopyResult::WriteFailed);
     }
     {
         SCOPED_TRACE("clip that cannot be read");
-        cliphoard::Descriptor unreadable(
+        file_io::Descriptor unreadable(
             open(clipPath.c_str(), O_WRONLY | O_CLOEXEC));
-        cliphoard::Descriptor pack = cliphoard::createPack((scratch.work() / "at3.pak").string());
+        file_io::Descriptor pack = file_io::createFile((scratch.work() / "at3.pak").string());
         EXPECT_EQ(cliphoard::copyClip(unreadable.get(), pack.get(), ClipSize, buffer),
                   CopyResult::ReadFailed);
     }

@@ -25,10 +25,12 @@ uint64_t copyWithKernel(int clip, int pack, uint64_t size, const KernelCopy& cop
 CopyResult copyThroughBuffer(int clip, int pack, uint64_t left, std::vector<char>& buffer) {
     while (left > 0) {
         const size_t chunk = static_cast<size_t>(std::min<uint64_t>(left, buffer.size()));
-        const long long got = readSome(clip, buffer.data(), chunk);
+        const long long got = file_io::readSome(clip, buffer.data(), chunk);
         // A clip that ends early would leave a wrong size in the index.
         if (got <= 0) return CopyResult::ReadFailed;
-        if (!writeAll(pack, buffer.data(), static_cast<size_t>(got))) return CopyResult::WriteFailed;
+        if (!file_io::writeAll(pack, buffer.data(), static_cast<size_t>(got))) {
+            return CopyResult::WriteFailed;
+        }
         left -= static_cast<uint64_t>(got);
     }
     return CopyResult::Copied;

@@ -15,11 +15,11 @@ inline constexpr size_t CopyBufferSize = 1048576;
 
 enum class CopyResult { Copied, ReadFailed, WriteFailed };
 
-// Shaped like kernelCopy, which it is outside tests.
+// Shaped like file_io::kernelCopy, which it is outside tests.
 using KernelCopy = std::function<long long(int in, int out, size_t length)>;
 
 // Copies exactly `size` bytes from the clip's position to the pack's.
 CopyResult copyClip(int clip, int pack, uint64_t size, std::vector<char>& buffer,
-                    const KernelCopy& copyInKernel = kernelCopy);
+                    const KernelCopy& copyInKernel = file_io::kernelCopy);
 
 }  // namespace cliphoard

@@ -21,11 +21,9 @@ PackIndex::PackIndex(const std::string& formatTag, uint32_t entryCount) {
 bool PackIndex::write(int pack) const {
     // The entries go in before the count: should writing fail part-way, the count still
     // reads 0 and the plug-in refuses the pack.
-    return seekTo(pack, sizeof(header_)) &&
-           writeAll(pack, reinterpret_cast<const char*>(entries_.data()),
-                    entries_.size() * sizeof(entries_[0])) &&
-           seekTo(pack, 0) &&
-           writeAll(pack, reinterpret_cast<const char*>(&header_), sizeof(header_));
+    return file_io::seekTo(pack, sizeof(header_)) &&
+           file_io::writeAll(pack, entries_.data(), entries_.size() * sizeof(entries_[0])) &&
+           file_io::seekTo(pack, 0) && file_io::writeAll(pack, &header_, sizeof(header_));
 }
 
 }  // namespace cliphoard

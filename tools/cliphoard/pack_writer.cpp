@@ -14,7 +14,7 @@ constexpr size_t ProgressStep = 1000;
 
 struct PackOutput {
     std::string name;
-    Descriptor file;
+    file_io::Descriptor file;
     std::vector<char> buffer = std::vector<char>(CopyBufferSize);
 };
 
@@ -25,7 +25,8 @@ bool writeFailed(const PackOutput& pack, std::ostream& out) {
 
 bool addClip(PackOutput& pack, const NativePath& path, uint32_t voiceId, uint64_t& offset,
              PackIndex& index, std::ostream& out) {
-    std::optional<OpenedClip> clip = openClip(path.c_str());
+    std::optional<file_io::OpenedFile> clip =
+        file_io::openRegularFile(path.c_str(), file_io::Access::Read);
     if (!clip) {
         out << "Error, could not open " << code_page::displayNarrow(path) << std::endl;
         return false;
@@ -60,7 +61,7 @@ bool writePack(const std::string& formatTag, const ClipList& clips, std::ostream
             << " files!" << std::endl;
         return false;
     }
-    pack.file = createPack(pack.name);
+    pack.file = file_io::createFile(pack.name);
     if (!pack.file.valid()) {
         out << "Error, could not create " << pack.name << std::endl;
         return false;
@@ -70,7 +71,7 @@ bool writePack(const std::string& formatTag, const ClipList& clips, std::ostream
     // The header area is left as a hole and written last.
     uint64_t offset = parlando::voicePackClipStart(count);
     size_t written = 0;
-    if (!seekTo(pack.file.get(), offset)) return writeFailed(pack, out);
+    if (!file_io::seekTo(pack.file.get(), offset)) return writeFailed(pack, out);
     for (const auto& [voiceId, path] : clips) {
         if (!addClip(pack, path, voiceId, offset, index, out)) return false;
         if (++written % ProgressStep == 0) out << written << " files done." << std::endl;

@@ -9,7 +9,7 @@ namespace discsplice {
 
 ScenarioReader::ScenarioReader(const ScenarioEntry& entry, const std::string& name)
     : name_(name), left_(entry.size) {
-    std::optional<OpenedFile> opened = openRegularFile(entry.path, Access::Read);
+    std::optional<file_io::OpenedFile> opened = file_io::openRegularFile(entry.path.c_str(), file_io::Access::Read);
     if (!opened) throw Failure(std::string(messages::ReadScnFileFailed) + name_);
     file_ = std::move(opened->file);
 }
@@ -18,7 +18,7 @@ std::size_t ScenarioReader::next(std::span<std::uint8_t> chunk) {
     const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), left_));
     std::size_t got = 0;
     if (!ended_) {
-        const long long read = readUpTo(file_.get(), chunk.data(), count);
+        const long long read = file_io::readUpTo(file_.get(), chunk.data(), count);
         if (read < 0) throw Failure(std::string(messages::ReadScnFileFailed) + name_);
         got = static_cast<std::size_t>(read);
         ended_ = got < count;

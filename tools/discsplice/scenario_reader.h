@@ -22,7 +22,7 @@ public:
     std::size_t next(std::span<std::uint8_t> chunk);
 
 private:
-    Descriptor file_;
+    file_io::Descriptor file_;
     std::string name_;
     std::uint64_t left_ = 0;
     bool ended_ = false;

@@ -22,7 +22,8 @@ ScenarioTable collectScenarioFiles(const std::filesystem::path& folder, std::ost
         // file that cannot be opened, so it is never taken for another file's name.
         const std::optional<std::string> name = code_page::exactNarrow(it->path().filename());
         if (!name) continue;
-        const std::optional<OpenedFile> file = openRegularFile(it->path(), Access::Read);
+        const std::optional<file_io::OpenedFile> file =
+            file_io::openRegularFile(it->path().c_str(), file_io::Access::Read);
         if (!file) continue;
         if (file->size > MaxScenarioBytes) throw Failure(std::string(messages::ScnFileTooLarge) + *name);
         table.try_emplace(*name, ScenarioEntry{it->path(), static_cast<std::uint32_t>(file->size), std::nullopt, 0, false});

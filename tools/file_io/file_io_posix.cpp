@@ -1,6 +1,3 @@
-// 64-bit file offsets on 32-bit systems too: images and scenario files reach 4 GiB.
-#define _FILE_OFFSET_BITS 64
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,7 +6,7 @@
 
 #include "file_io.h"
 
-namespace discsplice {
+namespace file_io {
 
 bool Descriptor::close() {
     if (fd_ < 0) return true;
@@ -18,10 +15,10 @@ bool Descriptor::close() {
     return result == 0;
 }
 
-std::optional<OpenedFile> openRegularFile(const std::filesystem::path& path, Access access) {
+std::optional<OpenedFile> openRegularFile(const std::filesystem::path::value_type* path, Access access) {
     // O_NONBLOCK makes opening a FIFO return at once; on a regular file it changes nothing.
     const int mode = access == Access::ReadWrite ? O_RDWR : O_RDONLY;
-    OpenedFile opened{Descriptor(::open(path.c_str(), mode | O_NONBLOCK | O_NOCTTY | O_CLOEXEC))};
+    OpenedFile opened{Descriptor(::open(path, mode | O_NONBLOCK | O_NOCTTY | O_CLOEXEC))};
     if (!opened.file.valid()) return std::nullopt;
     struct stat status {};
     if (::fstat(opened.file.get(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
@@ -29,31 +26,35 @@ std::optional<OpenedFile> openRegularFile(const std::filesystem::path& path, Acc
     return opened;
 }
 
+Descriptor createFile(const std::string& name) {
+    return Descriptor(::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+}
+
 bool seekTo(int fd, std::uint64_t offset) {
     return ::lseek(fd, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset);
 }
 
-long long readUpTo(int fd, std::uint8_t* bytes, std::size_t count) {
-    std::size_t done = 0;
-    while (done < count) {
-        const ssize_t got = ::read(fd, bytes + done, count - done);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return -1;
-        if (got == 0) break;
-        done += static_cast<std::size_t>(got);
+long long readSome(int fd, void* data, std::size_t size) {
+    for (;;) {
+        const ssize_t got = ::read(fd, data, size);
+        if (got >= 0 || errno != EINTR) return got;
     }
-    return static_cast<long long>(done);
 }
 
-bool writeAll(int fd, const std::uint8_t* bytes, std::size_t count) {
-    while (count > 0) {
-        const ssize_t written = ::write(fd, bytes, count);
+bool writeAll(int fd, const void* data, std::size_t size) {
+    const char* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t written = ::write(fd, bytes, size);
         if (written < 0 && errno == EINTR) continue;
         if (written <= 0) return false;
         bytes += written;
-        count -= static_cast<std::size_t>(written);
+        size -= static_cast<std::size_t>(written);
     }
     return true;
+}
+
+long long kernelCopy(int in, int out, std::size_t length) {
+    return ::copy_file_range(in, nullptr, out, nullptr, length, 0);
 }
 
 // The data and what finding it takes (the file's length); not the times of the last change.
@@ -64,4 +65,4 @@ bool syncFile(int fd) {
     }
 }
 
-}  // namespace discsplice
+}  // namespace file_io

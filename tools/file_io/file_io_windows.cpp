@@ -4,15 +4,18 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 
 #include "file_io.h"
 
-namespace discsplice {
+namespace file_io {
 namespace {
 
 // The C runtime counts the bytes of one call in an unsigned int.
 constexpr std::size_t MaxCallBytes = INT_MAX;
+
+unsigned callBytes(std::size_t size) { return static_cast<unsigned>(std::min(size, MaxCallBytes)); }
 
 }  // namespace
 
@@ -23,9 +26,9 @@ bool Descriptor::close() {
     return result == 0;
 }
 
-std::optional<OpenedFile> openRegularFile(const std::filesystem::path& path, Access access) {
+std::optional<OpenedFile> openRegularFile(const std::filesystem::path::value_type* path, Access access) {
     const int mode = access == Access::ReadWrite ? _O_RDWR : _O_RDONLY;
-    OpenedFile opened{Descriptor(::_wopen(path.c_str(), mode | _O_BINARY | _O_NOINHERIT))};
+    OpenedFile opened{Descriptor(::_wopen(path, mode | _O_BINARY | _O_NOINHERIT))};
     if (!opened.file.valid()) return std::nullopt;
     // Devices such as CON or NUL and pipes are no disk files.
     const HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(opened.file.get()));
@@ -38,33 +41,33 @@ std::optional<OpenedFile> openRegularFile(const std::filesystem::path& path, Acc
     return opened;
 }
 
+Descriptor createFile(const std::string& name) {
+    return Descriptor(::_open(name.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT,
+                              _S_IREAD | _S_IWRITE));
+}
+
 bool seekTo(int fd, std::uint64_t offset) {
     return ::_lseeki64(fd, static_cast<long long>(offset), SEEK_SET) == static_cast<long long>(offset);
 }
 
-long long readUpTo(int fd, std::uint8_t* bytes, std::size_t count) {
-    std::size_t done = 0;
-    while (done < count) {
-        const int got = ::_read(fd, bytes + done, static_cast<unsigned>(std::min(count - done, MaxCallBytes)));
-        if (got < 0) return -1;
-        if (got == 0) break;
-        done += static_cast<std::size_t>(got);
-    }
-    return static_cast<long long>(done);
-}
+long long readSome(int fd, void* data, std::size_t size) { return ::_read(fd, data, callBytes(size)); }
 
-bool writeAll(int fd, const std::uint8_t* bytes, std::size_t count) {
-    while (count > 0) {
-        const int written = ::_write(fd, bytes, static_cast<unsigned>(std::min(count, MaxCallBytes)));
+bool writeAll(int fd, const void* data, std::size_t size) {
+    const char* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const int written = ::_write(fd, bytes, callBytes(size));
         if (written <= 0) return false;
         bytes += written;
-        count -= static_cast<std::size_t>(written);
+        size -= static_cast<std::size_t>(written);
     }
     return true;
 }
 
-bool syncFile(int fd) {
-    return FlushFileBuffers(reinterpret_cast<HANDLE>(::_get_osfhandle(fd))) != 0;
+long long kernelCopy(int, int, std::size_t) {
+    errno = ENOSYS;
+    return -1;
 }
 
-}  // namespace discsplice
+bool syncFile(int fd) { return FlushFileBuffers(reinterpret_cast<HANDLE>(::_get_osfhandle(fd))) != 0; }
+
+}  // namespace file_io
