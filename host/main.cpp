@@ -12,6 +12,7 @@
 #include <string>
 
 #include "audio.h"
+#include "audio_wav.h"
 #include "core/game_context.h"
 #include "core/module.h"
 #include "dialog_game.h"
@@ -260,8 +261,8 @@ std::unique_ptr<Video> startVideo(const fs::path& path) {
 #else
 // Built without FFmpeg's libavformat and libswscale: no video is ever started.
 struct Video {
-    void addFrame(uint32_t) {}
-    void finish() {}
+    void addFrame(uint32_t, const std::vector<standin::CapturedBlock>&) {}
+    void finish(const std::vector<standin::CapturedBlock>&) {}
     uint64_t frames() const { return 0; }
 };
 
@@ -271,9 +272,9 @@ std::unique_ptr<Video> startVideo(const fs::path&) {
 }
 #endif
 
-bool finishVideo(Video& video, const fs::path& path) {
+bool finishVideo(Video& video, const fs::path& path, const std::vector<standin::CapturedBlock>& rest) {
     try {
-        video.finish();
+        video.finish(rest);
     } catch (const std::exception& error) {
         std::cout << "parlando-host: cannot write the video " << path.string() << ": " << error.what() << "\n";
         return false;
@@ -282,14 +283,29 @@ bool finishVideo(Video& video, const fs::path& path) {
     return true;
 }
 
+// Where the channel's blocks go as the run plays, each recording only when asked for. The
+// channel keeps its blocks only for them, and they take them frame by frame.
+struct Recordings {
+    standin::CapturedWavFile* wav = nullptr;
+    Video* video = nullptr;
+
+    void afterFrame(uint32_t frameBuffer) const {
+        if (wav == nullptr && video == nullptr) return;
+        const std::vector<standin::CapturedBlock> ended = standin::takeEndedBlocks();
+        if (wav != nullptr)
+            for (const standin::CapturedBlock& block : ended) wav->add(block);
+        if (video != nullptr) video->addFrame(frameBuffer, ended);
+    }
+};
+
 // The trace goes to a temporary file first, so that a failed run leaves none behind.
 // The strip's changes go into the trace; each picture is whole once its name appears.
 void watchTheScreen(game::DialogGame& dialogGame, game::Trace& trace, host::FrameSnapshots& snapshots,
-                    uint32_t& saved, Video* video, host::ProgressLine& progress) {
-    dialogGame.onFramePresented = [&, video](uint32_t tick, uint32_t frameBuffer) {
+                    uint32_t& saved, const Recordings& recordings, host::ProgressLine& progress) {
+    dialogGame.onFramePresented = [&](uint32_t tick, uint32_t frameBuffer) {
         const host::FrameOutcome outcome = snapshots.afterFrame(tick, frameBuffer);
         if (!outcome.saved.empty()) ++saved;
-        if (video != nullptr) video->addFrame(frameBuffer);
+        recordings.afterFrame(frameBuffer);
         progress.show(dialogGame.frame(), dialogGame.pagesLeft(), dialogGame.voiceRequests());
         if (!outcome.stripChanged) return;
         const int64_t width = outcome.stripWidth;
@@ -302,7 +318,8 @@ void watchTheScreen(game::DialogGame& dialogGame, game::Trace& trace, host::Fram
 }
 
 bool playInGame(const game::GameModule& module, const game::Scenario& scenario, const std::string& origin,
-                const fs::path& tracePath, const host::SnapshotPlan& frames, Video* video, host::ProgressLine& progress) {
+                const fs::path& tracePath, const host::SnapshotPlan& frames, const Recordings& recordings,
+                host::ProgressLine& progress) {
     const fs::path partial = tracePath.empty() ? fs::path() : fs::path(tracePath.string() + ".part");
     std::ofstream traceFile;
     if (!partial.empty()) {
@@ -316,8 +333,8 @@ bool playInGame(const game::GameModule& module, const game::Scenario& scenario, 
     game::DialogGame dialogGame(module, trace);
     host::FrameSnapshots snapshots(frames);
     uint32_t framesSaved = 0;
-    watchTheScreen(dialogGame, trace, snapshots, framesSaved, video, progress);
-    dialogGame.setPaintsFrames(!frames.folder.empty() || video != nullptr);
+    watchTheScreen(dialogGame, trace, snapshots, framesSaved, recordings, progress);
+    dialogGame.setPaintsFrames(!frames.folder.empty() || recordings.video != nullptr);
     if (!origin.empty()) trace.write("scenario", {{"name", scenario.name}, {"origin", origin}});
     try {
         if (!frames.folder.empty()) fs::create_directories(frames.folder);
@@ -347,9 +364,11 @@ bool playInGame(const game::GameModule& module, const game::Scenario& scenario, 
     return true;
 }
 
-bool writeHeardAudio(const fs::path& path) {
+bool finishHeardAudio(standin::CapturedWavFile& wav, const fs::path& path,
+                      const std::vector<standin::CapturedBlock>& rest) {
     if (path.empty()) return true;
-    if (!standin::writeCapturedWav(standin::capturedBlocks(), path.string())) {
+    for (const standin::CapturedBlock& block : rest) wav.add(block);
+    if (!wav.finish()) {
         std::cout << "parlando-host: cannot write the audio " << path.string() << "\n";
         return false;
     }
@@ -389,16 +408,24 @@ int main(int argc, char** argv) {
     }
     std::unique_ptr<Video> video;
     if (!options.video.empty() && !(video = startVideo(options.video))) return 1;
+    standin::CapturedWavFile wav;
+    if (!options.wav.empty() && !wav.open(options.wav.string())) {
+        std::cout << "parlando-host: cannot write the audio " << options.wav.string() << "\n";
+        return 1;
+    }
+    const Recordings recordings{options.wav.empty() ? nullptr : &wav, video.get()};
+    if (recordings.wav != nullptr || recordings.video != nullptr) standin::keepCapturedBlocks();
     host::ProgressLine progress(std::cerr, isatty(STDERR_FILENO) == 1);
     int32_t uid = game::GameModuleUid;
     module_start(sizeof uid, &uid);
     reportStartUp();
     const std::optional<std::string> settingsAtStart = settingsOnStick();
     const bool played =
-        !scenario || playInGame(module, *scenario, origin, options.trace, options.frames, video.get(), progress);
+        !scenario || playInGame(module, *scenario, origin, options.trace, options.frames, recordings, progress);
     if (const std::optional<std::string> settings = settingsOnStick(); settings != settingsAtStart)
         std::cout << "settings changed in the game:\n" << settings.value_or("");
     module_stop(0, nullptr);
-    const bool recorded = !played || !video || finishVideo(*video, options.video);
-    return played && recorded && writeHeardAudio(options.wav) ? 0 : 1;
+    const std::vector<standin::CapturedBlock> rest = standin::takeCapturedBlocks();
+    const bool recorded = !played || !video || finishVideo(*video, options.video, rest);
+    return played && recorded && finishHeardAudio(wav, options.wav, rest) ? 0 : 1;
 }

@@ -77,6 +77,7 @@ public:
         for (const auto& clip : clips) pack << clip.second;
         pack.close();
         standin::resetFirmware();
+        standin::keepCapturedBlocks();
         standin::mountFolder("ms0", folder_.string(), true);
         openVoicePack(&voicePack, "ms0:/voice.pak");
     }

@@ -64,6 +64,7 @@ void BM_Margin(benchmark::State& state, const Format& format) {
     Nanoseconds smallest = 0, gaps = 0;
     for (auto _ : state) {
         standin::resetFirmware();
+        standin::keepCapturedBlocks();
         standin::mountFolder("ms0", stick.string(), false);
         standin::setDecodeRate(format.name, rate);
         parlando::startPlayback();

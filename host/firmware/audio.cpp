@@ -13,8 +13,8 @@
 // nothing and returns 0.
 //
 // The stand-in: reserving returns channel 0. Blocks play in the stand-in's clock, one after
-// another; each is captured, with its volume applied, from the caller's memory as it is when the
-// block's playing time ends (the latest moment the hardware's DMA still reads it).
+// another; each one kept for a reader is read, with its volume applied, from the caller's memory
+// as it is when the block's playing time ends (the latest moment the hardware's DMA still reads it).
 #include "audio.h"
 
 #include <algorithm>
@@ -44,9 +44,9 @@ constexpr int UnityVolume = 0x8000;
 constexpr int DefaultRate = 44100;
 constexpr int AcceptedRates[] = {8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000};
 
-// A captured block whose samples the channel has not read yet.
-struct UnreadBlock {
-    size_t index;
+// A block the channel keeps; `buffer` is where its samples lie until its playing time ends.
+struct KeptBlock {
+    CapturedBlock block;
     const void* buffer;
     Nanoseconds end;
 };
@@ -59,8 +59,9 @@ struct AudioState {
     Nanoseconds playingUntil = 0;
     uint32_t refusedReservations = 0;
     uint32_t lastRefusedRate = 0;
-    std::vector<CapturedBlock> captured;
-    std::deque<UnreadBlock> unread;
+    bool keeping = false;
+    std::deque<KeptBlock> kept;
+    size_t unread = 0;  // the last ones kept, whose samples are still in the caller's memory
 };
 
 AudioState& audio() {
@@ -76,23 +77,37 @@ int16_t played(int16_t sample, int volume) {
 Nanoseconds blockDuration() { return Nanoseconds(audio().blockFrames) * NanosecondsPerSecond / audio().rate; }
 
 void capture(Nanoseconds start, const void* buffer, int volume) {
-    audio().captured.push_back({start, audio().rate, volume, {}, clock_core::now()});
-    audio().unread.push_back({audio().captured.size() - 1, buffer, start + blockDuration()});
+    if (!audio().keeping) return;
+    const Nanoseconds end = start + blockDuration();
+    audio().kept.push_back({{start, audio().rate, volume, {}, clock_core::now()}, buffer, end});
+    ++audio().unread;
 }
 
 void readSamples(CapturedBlock& block, const void* buffer) {
     block.samples.resize(size_t(audio().blockFrames) * 2);
     std::memcpy(block.samples.data(), buffer, block.samples.size() * sizeof(int16_t));
+    if (block.volume == UnityVolume) return;
     for (int16_t& sample : block.samples) sample = played(sample, block.volume);
 }
 
-// The captured blocks from `first` on, those not read yet as the memory holds them now.
-std::vector<CapturedBlock> blocksFrom(size_t first) {
-    const std::vector<CapturedBlock>& captured = audio().captured;
-    first = std::min(first, captured.size());
-    std::vector<CapturedBlock> blocks(captured.begin() + std::ptrdiff_t(first), captured.end());
-    for (const UnreadBlock& block : audio().unread)
-        if (block.index >= first) readSamples(blocks[block.index - first], block.buffer);
+size_t firstUnread() { return audio().kept.size() - audio().unread; }
+
+// The kept blocks, those not read yet as the memory holds them now.
+std::vector<CapturedBlock> copyKept() {
+    std::vector<CapturedBlock> blocks;
+    for (size_t i = 0; i < audio().kept.size(); ++i) {
+        blocks.push_back(audio().kept[i].block);
+        if (i >= firstUnread()) readSamples(blocks.back(), audio().kept[i].buffer);
+    }
+    return blocks;
+}
+
+std::vector<CapturedBlock> takeFirst(size_t count) {
+    auto& kept = audio().kept;
+    std::vector<CapturedBlock> blocks;
+    blocks.reserve(count);
+    for (size_t i = 0; i < count; ++i) blocks.push_back(std::move(kept[i].block));
+    kept.erase(kept.begin(), kept.begin() + std::ptrdiff_t(count));
     return blocks;
 }
 
@@ -101,21 +116,33 @@ std::vector<CapturedBlock> blocksFrom(size_t first) {
 namespace audio_core {
 
 void readBlocksEndedBy(Nanoseconds now) {
-    auto& unread = audio().unread;
-    for (; !unread.empty() && unread.front().end <= now; unread.pop_front())
-        readSamples(audio().captured[unread.front().index], unread.front().buffer);
+    AudioState& a = audio();
+    for (; a.unread > 0 && a.kept[firstUnread()].end <= now; --a.unread)
+        readSamples(a.kept[firstUnread()].block, a.kept[firstUnread()].buffer);
 }
 
 }  // namespace audio_core
 
-std::vector<CapturedBlock> capturedBlocks() {
+void keepCapturedBlocks() {
     Lock lock = scheduler::lockKernel();
-    return blocksFrom(0);
+    audio().keeping = true;
 }
 
-std::vector<CapturedBlock> capturedBlocksFrom(size_t first) {
+std::vector<CapturedBlock> capturedBlocks() {
     Lock lock = scheduler::lockKernel();
-    return blocksFrom(first);
+    return copyKept();
+}
+
+std::vector<CapturedBlock> takeEndedBlocks() {
+    Lock lock = scheduler::lockKernel();
+    return takeFirst(firstUnread());
+}
+
+std::vector<CapturedBlock> takeCapturedBlocks() {
+    Lock lock = scheduler::lockKernel();
+    for (size_t i = firstUnread(); i < audio().kept.size(); ++i) readSamples(audio().kept[i].block, audio().kept[i].buffer);
+    audio().unread = 0;
+    return takeFirst(audio().kept.size());
 }
 
 AudioChannelState audioChannel() {

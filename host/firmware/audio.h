@@ -21,13 +21,20 @@ struct CapturedBlock {
     Nanoseconds handedOver;  // when the output call gave it to the channel
 };
 
-// Every block the channel took, in order. The last one may start after clockNow(): the channel
+// The channel keeps no block past its playing time unless asked to: a run that looks at none
+// holds none, however long it is. Once asked, it keeps every block it takes from then on, until
+// a reader takes them or the next reset.
+void keepCapturedBlocks();
+// The kept blocks, in the order taken. The last one may start after clockNow(): the channel
 // has it, and plays it next. A block still playing or waiting holds its samples as the memory
 // holds them now.
 std::vector<CapturedBlock> capturedBlocks();
-// The blocks from the `first` one on (counted from 0 in the order taken), for a reader that
-// follows the run.
-std::vector<CapturedBlock> capturedBlocksFrom(size_t first);
+// For a reader that follows a long run: the kept blocks whose playing time has ended (their
+// samples are final), forgotten by the channel then.
+std::vector<CapturedBlock> takeEndedBlocks();
+// At the end of a run: every kept block, those still playing or waiting as the memory holds
+// them now, forgotten by the channel then.
+std::vector<CapturedBlock> takeCapturedBlocks();
 
 struct AudioChannelState {
     bool reserved;
@@ -39,13 +46,6 @@ struct AudioChannelState {
 };
 AudioChannelState audioChannel();
 
-// Writes the blocks as a 16-bit stereo WAV file at the first block's rate. Where the rate
-// changes, one block's length of silence follows and a cue point labelled with the new rate
-// (in a "cue " chunk and a "LIST"/"adtl" chunk behind the samples) marks where it begins; the
-// blocks themselves are written unchanged. Written under a temporary name and renamed, so a
-// failure leaves no partial file. False when the file could not be written.
-bool writeCapturedWav(const std::vector<CapturedBlock>& blocks, const std::string& path);
-
-void resetAudio();  // releases the channel, forgets what it played
+void resetAudio();  // releases the channel, forgets what it played and keeps nothing more
 
 }  // namespace standin

@@ -1,21 +1,22 @@
 // The captured audio as a WAV file: a canonical 44-byte header and the samples, and, only when
 // the rate changed on the way, cue points with labels behind them.
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
+#include "audio_wav.h"
 
-#include "audio.h"
+#include <bit>
+#include <filesystem>
 
 namespace standin {
 namespace {
 
+// The samples go to the file as the channel holds them.
+static_assert(std::endian::native == std::endian::little, "WAV samples are little-endian");
+
 constexpr uint32_t FrameBytes = 4;
 constexpr uint32_t RateChangeGapFrames = 1600;
-
-struct RateChange {
-    uint32_t frame;  // first frame of the new rate in the file
-    uint32_t rate;
-};
+constexpr uint32_t DefaultRate = 44100;
+constexpr size_t HeaderBytes = 44;
+constexpr size_t WriteBufferBytes = 1 << 18;
+constexpr uint64_t MaximumRiffBytes = 0xFFFFFFFF;
 
 void putU16(std::string& bytes, uint16_t value) {
     bytes.push_back(char(value & 0xFF));
@@ -34,19 +35,26 @@ void putChunk(std::string& bytes, const char* id, const std::string& body) {
     if (body.size() % 2 != 0) bytes.push_back(0);
 }
 
-std::string sampleData(const std::vector<CapturedBlock>& blocks, std::vector<RateChange>& changes) {
-    std::string data;
-    for (size_t i = 0; i < blocks.size(); ++i) {
-        if (i > 0 && blocks[i].rate != blocks[i - 1].rate) {
-            data.append(size_t(RateChangeGapFrames) * FrameBytes, '\0');
-            changes.push_back({uint32_t(data.size() / FrameBytes), blocks[i].rate});
-        }
-        for (int16_t sample : blocks[i].samples) putU16(data, uint16_t(sample));
-    }
-    return data;
+std::string header(uint32_t rate, uint32_t dataBytes, uint32_t trailerBytes) {
+    std::string bytes = "RIFF";
+    putU32(bytes, 36 + dataBytes + trailerBytes);
+    bytes += "WAVEfmt ";
+    putU32(bytes, 16);
+    putU16(bytes, 1);
+    putU16(bytes, 2);
+    putU32(bytes, rate);
+    putU32(bytes, rate * FrameBytes);
+    putU16(bytes, uint16_t(FrameBytes));
+    putU16(bytes, 16);
+    bytes += "data";
+    putU32(bytes, dataBytes);
+    return bytes;
 }
 
-std::string markers(const std::vector<RateChange>& changes) {
+}  // namespace
+
+std::string markers(const std::vector<CapturedWavFile::RateChange>& changes) {
+    if (changes.empty()) return {};
     std::string cues;
     putU32(cues, uint32_t(changes.size()));
     std::string labels = "adtl";
@@ -70,43 +78,66 @@ std::string markers(const std::vector<RateChange>& changes) {
     return bytes;
 }
 
-std::string wavFile(const std::vector<CapturedBlock>& blocks) {
-    const uint32_t rate = blocks.empty() ? 44100 : blocks.front().rate;
-    std::vector<RateChange> changes;
-    const std::string data = sampleData(blocks, changes);
-    const std::string trailer = changes.empty() ? std::string() : markers(changes);
-    std::string bytes = "RIFF";
-    putU32(bytes, uint32_t(36 + data.size() + trailer.size()));
-    bytes += "WAVEfmt ";
-    putU32(bytes, 16);
-    putU16(bytes, 1);
-    putU16(bytes, 2);
-    putU32(bytes, rate);
-    putU32(bytes, rate * FrameBytes);
-    putU16(bytes, uint16_t(FrameBytes));
-    putU16(bytes, 16);
-    putChunk(bytes, "data", data);
-    return bytes + trailer;
+CapturedWavFile::~CapturedWavFile() { discard(); }
+
+bool CapturedWavFile::open(const std::string& path) {
+    path_ = path;
+    partial_ = path + ".part";
+    file_ = std::fopen(partial_.c_str(), "wb");
+    if (file_ == nullptr) return false;
+    buffer_.resize(WriteBufferBytes);
+    std::setvbuf(file_, buffer_.data(), _IOFBF, buffer_.size());
+    const std::string placeholder(HeaderBytes, '\0');
+    write(placeholder.data(), placeholder.size());
+    return true;
 }
 
-}  // namespace
-
-bool writeCapturedWav(const std::vector<CapturedBlock>& blocks, const std::string& path) {
-    const std::string partial = path + ".part";
-    const std::string bytes = wavFile(blocks);
-    {
-        std::ofstream file(partial, std::ios::binary | std::ios::trunc);
-        file.write(bytes.data(), std::streamsize(bytes.size()));
-        if (file.good()) file.close();
-        if (!file.good()) {
-            std::remove(partial.c_str());
-            return false;
-        }
+void CapturedWavFile::add(const CapturedBlock& block) {
+    if (rate_ == 0) rate_ = block.rate;
+    if (block.rate != (changes_.empty() ? rate_ : changes_.back().rate)) {
+        static const char silence[RateChangeGapFrames * FrameBytes] = {};
+        write(silence, sizeof silence);
+        dataBytes_ += sizeof silence;
+        changes_.push_back({uint32_t(dataBytes_ / FrameBytes), block.rate});
     }
+    const size_t bytes = block.samples.size() * sizeof(int16_t);
+    write(block.samples.data(), bytes);
+    dataBytes_ += bytes;
+    // Beyond this the sizes in the header cannot be written: no use writing on.
+    failed_ = failed_ || dataBytes_ > MaximumRiffBytes;
+}
+
+bool CapturedWavFile::finish() {
+    const std::string trailer = markers(changes_);
+    failed_ = failed_ || file_ == nullptr || HeaderBytes - 8 + dataBytes_ + trailer.size() > MaximumRiffBytes;
+    write(trailer.data(), trailer.size());
+    if (!failed_) {
+        const std::string start = header(rate_ == 0 ? DefaultRate : rate_, uint32_t(dataBytes_), uint32_t(trailer.size()));
+        failed_ = std::fseek(file_, 0, SEEK_SET) != 0;
+        write(start.data(), start.size());
+    }
+    if (failed_) {
+        discard();
+        return false;
+    }
+    const bool closed = std::fclose(file_) == 0;
+    file_ = nullptr;
     std::error_code error;
-    std::filesystem::rename(partial, path, error);
-    if (error) std::remove(partial.c_str());
-    return !error;
+    if (closed) std::filesystem::rename(partial_, path_, error);
+    if (!closed || error) std::remove(partial_.c_str());
+    return closed && !error;
+}
+
+void CapturedWavFile::write(const void* bytes, size_t size) {
+    if (file_ == nullptr || failed_ || size == 0) return;
+    failed_ = std::fwrite(bytes, 1, size, file_) != size;
+}
+
+void CapturedWavFile::discard() {
+    if (file_ == nullptr) return;
+    std::fclose(file_);
+    file_ = nullptr;
+    std::remove(partial_.c_str());
 }
 
 }  // namespace standin

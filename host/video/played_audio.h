@@ -2,8 +2,9 @@
 // its playing time has ended (its samples are final then), and silence while the channel idles.
 #pragma once
 
-#include <cstddef>
+#include <vector>
 
+#include "audio.h"
 #include "video_writer.h"
 
 namespace video {
@@ -12,16 +13,13 @@ class PlayedAudio {
 public:
     explicit PlayedAudio(VideoWriter& writer) : writer_(writer) {}
 
-    // After a frame: every block that has ended by now.
-    void feed();
-    // At the end of the run: every block the channel took.
-    void feedAll();
+    // After a frame: the blocks that have ended by now, in the order played.
+    void feed(const std::vector<standin::CapturedBlock>& ended);
+    // At the end of the run: the rest of the blocks the channel took.
+    void feedAll(const std::vector<standin::CapturedBlock>& rest);
 
 private:
-    void feedBlocks(bool all);
-
     VideoWriter& writer_;
-    size_t next_ = 0;  // the first block not handed on
 };
 
 }  // namespace video

@@ -15,15 +15,15 @@ constexpr uint32_t FrameBufferBytes = 512 * 272 * 2;
 // The game presents its first frame at its first tick: that is where the video begins.
 RunVideo::RunVideo(const std::filesystem::path& path) : writer_(path, standin::NanosecondsPerTick), audio_(writer_) {}
 
-void RunVideo::addFrame(uint32_t frameBuffer) {
+void RunVideo::addFrame(uint32_t frameBuffer, const std::vector<standin::CapturedBlock>& ended) {
     const uint8_t* pixels = standin::guestBytes(frameBuffer, FrameBufferBytes);
     if (pixels == nullptr) throw std::runtime_error("the frame buffer is not in guest memory");
     writer_.addFrame(pixels);
-    audio_.feed();
+    audio_.feed(ended);
 }
 
-void RunVideo::finish() {
-    audio_.feedAll();
+void RunVideo::finish(const std::vector<standin::CapturedBlock>& rest) {
+    audio_.feedAll(rest);
     writer_.finish();
 }
 

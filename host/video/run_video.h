@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <vector>
 
 #include "played_audio.h"
 #include "video_writer.h"
@@ -15,10 +16,12 @@ public:
     // Throws std::runtime_error with the reason when the file cannot be started.
     explicit RunVideo(const std::filesystem::path& path);
 
-    // At the end of each frame, with the frame buffer the game presented.
-    void addFrame(uint32_t frameBuffer);
-    // After the plug-in has stopped: the last audio, then the file completed under its name.
-    void finish();
+    // At the end of each frame, with the frame buffer the game presented and the channel's
+    // blocks that have ended since the last frame.
+    void addFrame(uint32_t frameBuffer, const std::vector<standin::CapturedBlock>& ended);
+    // After the plug-in has stopped: the rest of the blocks the channel took, then the file
+    // completed under its name.
+    void finish(const std::vector<standin::CapturedBlock>& rest);
 
     uint64_t frames() const { return writer_.frames(); }
 

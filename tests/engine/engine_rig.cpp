@@ -53,6 +53,7 @@ void EngineRig::SetUp() {
     stick_ = folder_ / "ms0";
     fs::create_directories(stick_ / "PSP/parlando/zero");
     standin::resetFirmware();
+    standin::keepCapturedBlocks();
     standin::mountFolder("ms0", stick_.string(), false);
     using namespace parlando;
     for (auto* field : {&dialogState.dialogKind, &dialogState.voiceActive, &dialogState.textActive,

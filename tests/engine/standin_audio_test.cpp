@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "plugin_task.h"
+#include "audio_wav.h"
 #include "stand_in.h"
 
 using engine_rig::startTask;
@@ -23,7 +24,10 @@ constexpr int ErrorBusy = int(0x80268002);
 
 class Audio : public testing::Test {
 protected:
-    void SetUp() override { standin::resetFirmware(); }
+    void SetUp() override {
+        standin::resetFirmware();
+        standin::keepCapturedBlocks();
+    }
     void TearDown() override { standin::resetFirmware(); }
 };
 
@@ -109,6 +113,44 @@ TEST_F(Audio, VolumeScalesEachSampleAndClampsIt) {
     EXPECT_EQ(sceAudioSRCOutputBlocking(0x100000, samples.data()), int(0x8026000B));
 }
 
+std::vector<int16_t> firstSamples(const std::vector<standin::CapturedBlock>& blocks) {
+    std::vector<int16_t> first;
+    for (const standin::CapturedBlock& block : blocks) first.push_back(block.samples.at(0));
+    return first;
+}
+
+// Four blocks from four buffers of their own, each holding its number.
+Task fourBlocks(std::vector<std::vector<int16_t>>& buffers) {
+    buffers.assign(4, {});
+    for (size_t i = 0; i < buffers.size(); ++i) buffers[i].assign(2 * BlockFrames, int16_t(i + 1));
+    return [&buffers] {
+        for (auto& buffer : buffers) sceAudioSRCOutputBlocking(0x8000, buffer.data());
+        return 0;
+    };
+}
+
+TEST_F(Audio, AReaderTakesEndedBlocksAsTheyEndAndTheRestAtTheEnd) {
+    ASSERT_EQ(sceAudioSRCChReserve(BlockFrames, 48000, 2), 0);
+    const Nanoseconds block = Nanoseconds(BlockFrames) * standin::NanosecondsPerSecond / 48000;
+    std::vector<std::vector<int16_t>> buffers;
+    Task output = fourBlocks(buffers);
+    const SceUID id = startTask("output", output);
+    standin::advanceClockTo(block + block / 2);
+    EXPECT_EQ(firstSamples(standin::takeEndedBlocks()), std::vector<int16_t>{1});
+    EXPECT_TRUE(standin::takeEndedBlocks().empty()) << "a block is taken once";
+    EXPECT_EQ(firstSamples(standin::capturedBlocks()), (std::vector<int16_t>{2, 3})) << "the one playing and the one waiting";
+    EXPECT_EQ(sceKernelWaitThreadEnd(id, nullptr), 0);
+    EXPECT_EQ(firstSamples(standin::takeCapturedBlocks()), (std::vector<int16_t>{2, 3, 4}));
+    EXPECT_TRUE(standin::capturedBlocks().empty());
+
+    standin::resetFirmware();
+    ASSERT_EQ(sceAudioSRCChReserve(BlockFrames, 48000, 2), 0);
+    output = fourBlocks(buffers);
+    EXPECT_EQ(sceKernelWaitThreadEnd(startTask("output", output), nullptr), 0);
+    standin::advanceClockTo(standin::clockNow() + 4 * block);
+    EXPECT_TRUE(standin::takeCapturedBlocks().empty()) << "after a reset the channel keeps nothing unless asked";
+}
+
 std::string bytesOf(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
     std::stringstream bytes;
@@ -123,14 +165,21 @@ uint32_t u32At(const std::string& bytes, size_t offset) {
 }
 
 standin::CapturedBlock blockOf(uint32_t rate, int16_t value) {
-    return {0, rate, 0x8000, std::vector<int16_t>(2 * BlockFrames, value)};
+    return {0, rate, 0x8000, std::vector<int16_t>(2 * BlockFrames, value), 0};
+}
+
+bool writeWav(const std::vector<standin::CapturedBlock>& blocks, const std::filesystem::path& path) {
+    standin::CapturedWavFile wav;
+    if (!wav.open(path.string())) return false;
+    for (const standin::CapturedBlock& block : blocks) wav.add(block);
+    return wav.finish();
 }
 
 TEST_F(Audio, CapturedWavIsCanonicalAtOneRateAndMarksARateChange) {
     const auto folder = std::filesystem::temp_directory_path() / ("parlando-wav-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     const auto single = folder / "single.wav";
-    ASSERT_TRUE(standin::writeCapturedWav({blockOf(22050, 5), blockOf(22050, 6)}, single.string()));
+    ASSERT_TRUE(writeWav({blockOf(22050, 5), blockOf(22050, 6)}, single));
     const std::string one = bytesOf(single);
     ASSERT_EQ(one.size(), 44u + 2 * BlockFrames * 4);
     EXPECT_EQ(one.substr(0, 4), "RIFF");
@@ -139,21 +188,30 @@ TEST_F(Audio, CapturedWavIsCanonicalAtOneRateAndMarksARateChange) {
     EXPECT_EQ(uint8_t(one[44 + BlockFrames * 4]), 6);
 
     const auto changed = folder / "changed.wav";
-    ASSERT_TRUE(standin::writeCapturedWav({blockOf(22050, 5), blockOf(44100, 7)}, changed.string()));
+    ASSERT_TRUE(writeWav({blockOf(22050, 5), blockOf(44100, 7), blockOf(44100, 8)}, changed));
     const std::string two = bytesOf(changed);
     const uint32_t dataBytes = u32At(two, 40);
-    EXPECT_EQ(dataBytes, 3u * BlockFrames * 4) << "two blocks and one block of silence between them";
+    EXPECT_EQ(dataBytes, 4u * BlockFrames * 4) << "three blocks and one block of silence after the first";
     EXPECT_EQ(uint8_t(two[44 + BlockFrames * 4]), 0);
     EXPECT_EQ(uint8_t(two[44 + 2 * BlockFrames * 4]), 7);
+    EXPECT_EQ(uint8_t(two[44 + 3 * BlockFrames * 4]), 8) << "no silence where the rate stays";
     const size_t cue = 44 + dataBytes;
     EXPECT_EQ(two.substr(cue, 4), "cue ");
-    EXPECT_EQ(u32At(two, cue + 8), 1u);
+    EXPECT_EQ(u32At(two, cue + 8), 1u) << "one change";
     EXPECT_EQ(u32At(two, cue + 16), 2u * BlockFrames) << "the cue point is the first frame at the new rate";
     EXPECT_NE(two.find("rate 44100 Hz"), std::string::npos);
     EXPECT_EQ(u32At(two, 4), two.size() - 8);
 
-    EXPECT_FALSE(standin::writeCapturedWav({blockOf(22050, 5)}, (folder / "missing/x.wav").string()));
+    EXPECT_FALSE(writeWav({blockOf(22050, 5)}, folder / "missing/x.wav"));
     EXPECT_FALSE(std::filesystem::exists(folder / "missing"));
+
+    {
+        standin::CapturedWavFile unfinished;
+        ASSERT_TRUE(unfinished.open((folder / "single.wav").string()));
+        unfinished.add(blockOf(22050, 9));
+    }
+    EXPECT_EQ(bytesOf(single), one) << "a file left unfinished replaces nothing";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 2) << "and leaves nothing beside it";
     std::filesystem::remove_all(folder);
 }
 

@@ -251,7 +251,7 @@ TEST(PlayerDialog, AoPlaysItsOwnVoiceOnlyWithoutDisableOriginalVoice) {
     }
 }
 
-TEST(HostRunErrors, ScenarioFaultsEndTheRunWithoutATrace) {
+TEST(HostRunErrors, ScenarioFaultsEndTheRunWithoutATraceOrAudio) {
     HostMedia media(ZeroDisc);
     media.writeClip(packPath(ZeroDisc), pack());
     struct Case {
@@ -268,6 +268,8 @@ TEST(HostRunErrors, ScenarioFaultsEndTheRunWithoutATrace) {
         EXPECT_NE(run.out.find(c.message), std::string::npos) << run.out;
         EXPECT_TRUE(run.trace.empty());
         EXPECT_FALSE(std::filesystem::exists(media.folder() / "trace.jsonl.part"));
+        EXPECT_FALSE(std::filesystem::exists(media.folder() / "heard.wav")) << "the audio is streamed, but named only when whole";
+        EXPECT_FALSE(std::filesystem::exists(media.folder() / "heard.wav.part"));
     }
 }
 
