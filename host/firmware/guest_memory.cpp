@@ -1,27 +1,48 @@
 #include "guest_memory.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 namespace standin {
 namespace {
 
-std::vector<uint8_t>& ram() {
-    static std::vector<uint8_t> bytes(RamSize);
-    return bytes;
+// A region is zero from the start without being written (the pages that nothing touches are
+// never part of the process's memory); clearing writes it only once a pointer into it has gone
+// out, which may still be written through after any clear.
+struct Region {
+    uint8_t* bytes;
+    uint32_t size;
+    std::atomic<bool> handedOut{false};
+
+    explicit Region(uint32_t bytesInRegion)
+        : bytes(static_cast<uint8_t*>(std::calloc(bytesInRegion, 1))), size(bytesInRegion) {
+        if (bytes == nullptr) std::abort();
+    }
+    bool holds(const uint8_t* pointer) const { return pointer >= bytes && pointer < bytes + size; }
+};
+
+Region& ram() {
+    static Region region(RamSize);
+    return region;
 }
 
-std::vector<uint8_t>& vram() {
-    static std::vector<uint8_t> bytes(VramSize);
-    return bytes;
+Region& vram() {
+    static Region region(VramSize);
+    return region;
 }
 
-uint8_t* inRegion(std::vector<uint8_t>& region, uint32_t start, uint32_t address, uint32_t size) {
+uint8_t* inRegion(Region& region, uint32_t start, uint32_t address, uint32_t size) {
     if (address < start) return nullptr;
     const uint64_t offset = uint64_t(address) - start;
-    if (offset + size > region.size()) return nullptr;
-    return region.data() + offset;
+    if (offset + size > region.size) return nullptr;
+    if (!region.handedOut.load(std::memory_order_relaxed)) region.handedOut.store(true, std::memory_order_relaxed);
+    return region.bytes + offset;
+}
+
+void clear(Region& region) {
+    if (!region.handedOut.load(std::memory_order_relaxed)) return;
+    std::memset(region.bytes, 0, region.size);
 }
 
 uint32_t* wordAt(uint32_t address) {
@@ -43,9 +64,8 @@ uint8_t* guestBytes(uint32_t address, uint32_t size) {
 
 uint32_t guestAddressOf(const void* pointer) {
     const auto* bytes = static_cast<const uint8_t*>(pointer);
-    if (bytes >= ram().data() && bytes < ram().data() + ram().size()) return RamStart + uint32_t(bytes - ram().data());
-    if (bytes >= vram().data() && bytes < vram().data() + vram().size())
-        return VramUncached + uint32_t(bytes - vram().data());
+    if (ram().holds(bytes)) return RamStart + uint32_t(bytes - ram().bytes);
+    if (vram().holds(bytes)) return VramUncached + uint32_t(bytes - vram().bytes);
     return 0;
 }
 
@@ -54,8 +74,8 @@ uint32_t guestLoadWord(uint32_t address) { return __atomic_load_n(wordAt(address
 void guestStoreWord(uint32_t address, uint32_t value) { __atomic_store_n(wordAt(address), value, __ATOMIC_RELAXED); }
 
 void clearGuestMemory() {
-    std::memset(ram().data(), 0, ram().size());
-    std::memset(vram().data(), 0, vram().size());
+    clear(ram());
+    clear(vram());
 }
 
 }  // namespace standin

@@ -75,3 +75,15 @@ TEST_F(Dmac, ResetForgetsTheTransfers) {
     standin::resetFirmware();
     EXPECT_TRUE(standin::dmaTransfers().empty());
 }
+
+TEST_F(Dmac, EveryResetZeroesGuestMemoryWrittenThroughAPointerKeptFromBefore) {
+    uint8_t* const screen = standin::guestBytes(Vram, 4);
+    uint8_t* const work = standin::guestBytes(Ram, 4);
+    for (int reset = 0; reset < 2; ++reset) {
+        screen[3] = 0x5A;
+        work[0] = 0xA5;
+        standin::resetFirmware();
+        EXPECT_EQ(screen[3], 0) << "after reset " << reset;
+        EXPECT_EQ(work[0], 0) << "after reset " << reset;
+    }
+}
