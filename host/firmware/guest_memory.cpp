@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/mman.h>
+
 namespace standin {
 namespace {
 
@@ -15,9 +17,10 @@ struct Region {
     uint32_t size;
     std::atomic<bool> handedOut{false};
 
-    explicit Region(uint32_t bytesInRegion)
-        : bytes(static_cast<uint8_t*>(std::calloc(bytesInRegion, 1))), size(bytesInRegion) {
-        if (bytes == nullptr) std::abort();
+    explicit Region(uint32_t bytesInRegion) : size(bytesInRegion) {
+        void* const mapped = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED) std::abort();
+        bytes = static_cast<uint8_t*>(mapped);
     }
     bool holds(const uint8_t* pointer) const { return pointer >= bytes && pointer < bytes + size; }
 };
