@@ -27,6 +27,7 @@ constexpr uint64_t KernelSpace = 0x80000000;
 struct DmacState {
     std::mutex lock;
     std::vector<DmaTransfer> transfers;
+    uint64_t guestWrites = 0;
 };
 
 DmacState& dmac() {
@@ -59,6 +60,11 @@ std::vector<DmaTransfer> takeDmaTransfers() {
     return transfers;
 }
 
+uint64_t guestDmaWrites() {
+    std::lock_guard guard(dmac().lock);
+    return dmac().guestWrites;
+}
+
 void resetDmac() {
     std::lock_guard guard(dmac().lock);
     dmac().transfers.clear();
@@ -75,5 +81,6 @@ extern "C" int sceDmacMemcpy(void* destination, const void* source, SceSize size
     if (result == 0) std::memmove(destination, source, size);
     std::lock_guard guard(dmac().lock);
     dmac().transfers.push_back(DmaTransfer{to, from, size, result});
+    if (result == 0 && to != 0) ++dmac().guestWrites;
     return result;
 }

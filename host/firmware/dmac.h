@@ -16,6 +16,9 @@ struct DmaTransfer {
 std::vector<DmaTransfer> dmaTransfers();
 // The transfers recorded so far, forgetting them: for long runs that look frame by frame.
 std::vector<DmaTransfer> takeDmaTransfers();
+// Transfers into guest memory made since the process started. Never reset: a reader that keeps
+// a picture in guest memory can tell whether anything was copied there since it last looked.
+uint64_t guestDmaWrites();
 void resetDmac();
 
 }  // namespace standin

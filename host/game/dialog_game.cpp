@@ -6,6 +6,7 @@
 #include "audio.h"
 #include "clip_watch.h"
 #include "clock.h"
+#include "dmac.h"
 #include "game/dialog_state.h"
 #include "game/voice_request.h"
 #include "guest_memory.h"
@@ -26,6 +27,14 @@ constexpr uint32_t MessageSlots = 16;
 constexpr int32_t NoRequestVolume = -1;
 
 int64_t number(uint32_t value) { return int64_t(value); }
+
+// The backdrop's rows from `top` to `bottom`, `width` pixels from `left`.
+void paintBackdrop(uint16_t* pixels, uint32_t top, uint32_t bottom, uint32_t left, uint32_t width) {
+    for (uint32_t row = top; row < bottom; ++row) {
+        const auto sky = uint16_t(0x8000 | (12 + row * 19 / FrameHeight) << 10 | 8 << 5 | 4);
+        std::fill_n(pixels + row * FrameStride + left, width, sky);
+    }
+}
 
 }  // namespace
 
@@ -245,13 +254,21 @@ void DialogGame::confirmPage() {
 }
 
 // The game's picture: a backdrop, and the message window with its text while a message is open.
+// Each frame buffer keeps what was painted into it, and only what changed is painted again: all
+// of it once anything may have been copied into guest memory since (the plug-in's strip), else
+// the window's area when the window changed.
 void DialogGame::paintFrame() {
     auto* pixels = reinterpret_cast<uint16_t*>(standin::guestBytes(FrameBuffers[frame_ % 2], FrameStride * FrameHeight * 2));
-    for (uint32_t row = 0; row < FrameHeight; ++row) {
-        const auto sky = uint16_t(0x8000 | (12 + row * 19 / FrameHeight) << 10 | 8 << 5 | 4);
-        std::fill_n(pixels + row * FrameStride, FrameStride, sky);
-    }
+    PaintedPicture& painted = painted_[frame_ % 2];
+    const uint64_t dmaWrites = standin::guestDmaWrites();
+    if (!painted.painted || painted.dmaWrites != dmaWrites)
+        paintBackdrop(pixels, 0, FrameHeight, 0, FrameStride);
+    else if (painted.windowShown != messageOpen_ || painted.lines != window_.lines())
+        paintBackdrop(pixels, WindowTop, WindowTop + WindowHeight, WindowLeft, WindowWidth);
+    else
+        return;
     if (messageOpen_) window_.paint(pixels);
+    painted = {true, dmaWrites, messageOpen_, window_.lines()};
 }
 
 }  // namespace game

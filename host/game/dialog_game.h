@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "game_module.h"
 #include "game_paths.h"
@@ -67,6 +68,14 @@ private:
     void confirmPage();
     void paintFrame();
 
+    // What a frame buffer holds of the game's picture, as painted into it last.
+    struct PaintedPicture {
+        bool painted = false;
+        uint64_t dmaWrites = 0;  // standin::guestDmaWrites() then
+        bool windowShown = false;
+        std::vector<std::string> lines;
+    };
+
     const GameModule& module_;
     Trace& trace_;
     Interpreter interpreter_;
@@ -84,6 +93,7 @@ private:
     uint32_t charactersPerFrame_ = 1;
     MessageWindow window_;
     bool paintsFrames_ = true;
+    PaintedPicture painted_[2];  // one per frame buffer
     uint32_t messageSlot_ = 0;
     uint64_t pagesLeft_ = 0;
     uint64_t voiceRequests_ = 0;

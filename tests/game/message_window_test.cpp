@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "message_font.h"
 #include "message_window.h"
 #include "scenario.h"
+#include "sys/firmware.h"
 
 using namespace game;
 
@@ -22,8 +24,9 @@ using Screen = std::vector<uint16_t>;  // FrameStride x FrameHeight pixels
 
 class WindowText : public testing::Test {
 protected:
-    // The frame buffer the game presented last when the scenario ends.
-    Screen screenAfter(const std::string& source) {
+    // The frame buffer the game presented last when the scenario ends. `presented` runs after
+    // each frame with its number, from 1.
+    Screen screenAfter(const std::string& source, const std::function<void(uint32_t)>& presented = nullptr) {
         std::ostringstream out;
         Trace trace(&out);
         DialogGame dialogGame(fixture.module, trace);
@@ -31,6 +34,7 @@ protected:
         dialogGame.onFramePresented = [&](uint32_t, uint32_t frameBuffer) {
             const auto* pixels = reinterpret_cast<const uint16_t*>(standin::guestBytes(frameBuffer, FrameStride * FrameHeight * 2));
             screen.assign(pixels, pixels + FrameStride * FrameHeight);
+            if (presented) presented(dialogGame.frame());
         };
         playScenario(parseScenario(source, "s"), dialogGame);
         return screen;
@@ -82,6 +86,25 @@ TEST_F(WindowText, APageSwitchClearsTheWindow) {
     const Screen second = screenAfter("message 0x55 \"First page.\\pSecond.\\p\"\nwait text\npress circle\nwait page\nwait text\n");
     const Screen alone = screenAfter("message 0x55 \"Second.\\p\"\nwait text\n");
     EXPECT_EQ(second, alone);
+}
+
+// What another party copies into both frame buffers, as the plug-in draws its strip, is gone
+// from each once the game has presented it again: over the backdrop, and over a window whose
+// text no longer changes.
+TEST_F(WindowText, WhatWasCopiedIntoTheFrameBuffersIsPaintedOver) {
+    const std::string source = "message 0x55 \"Good morning.\\p\"\nwait text\nticks 6\n";
+    uint32_t frames = 0;
+    const Screen clean = screenAfter(source, [&](uint32_t frame) { frames = frame; });
+    const std::vector<uint16_t> band(FrameStride * 16, 0x801F);
+    const Screen over = screenAfter(source, [&](uint32_t frame) {
+        if (frame != frames - 2) return;
+        for (uint32_t frameBuffer : FrameBuffers)
+            for (uint32_t top : {0u, TextTop}) {
+                void* const rows = standin::guestBytes(frameBuffer + top * FrameStride * 2, uint32_t(band.size() * 2));
+                ASSERT_EQ(sceDmacMemcpy(rows, band.data(), uint32_t(band.size() * 2)), 0);
+            }
+    });
+    EXPECT_EQ(over, clean);
 }
 
 // The window fed as the game feeds it: each character with the rest of its word.
