@@ -6,6 +6,7 @@
 #include "playback/pack_stream.h"
 #include "playback/pcm_frames.h"
 #include "playback/vorbis_first_page.h"
+#include "playback/vorbis_header_bounds.h"
 #include "sys/firmware.h"
 
 namespace parlando {
@@ -37,14 +38,15 @@ int32_t totalFrames(OggVorbis_File* stream) {
     return total < 0 ? -1 : int32_t(uint32_t(uint64_t(total)));
 }
 
-// Tremor does not survive running out of heap while it opens or decodes a stream, so a stream
-// too large for the heap must be refused before Tremor allocates for it. The first page is read
-// through the clip's own callbacks and the clip is put back at its start for Tremor.
-bool firstPageFits(void* dataSource, const ov_callbacks& callbacks) {
-    uint8_t page[VorbisFirstPageBytes];
+// Tremor does not survive running out of heap or stack while it opens or decodes a stream, so
+// a stream too large for either must be refused before Tremor allocates for it. The header pages
+// are read through the clip's own callbacks and the clip is put back at its start for Tremor.
+bool headersFit(void* dataSource, const ov_callbacks& callbacks) {
+    static uint8_t page[VorbisFirstPageBytes];
     const size_t got = callbacks.read_func(page, 1, sizeof page, dataSource);
-    if (callbacks.seek_func(dataSource, 0, sys::SeekSet) != 0) return false;
-    return isPlayableVorbisFirstPage(page, uint32_t(got));
+    const bool fits = isPlayableVorbisFirstPage(page, uint32_t(got)) &&
+                      areVorbisHeadersBounded(callbacks.read_func, dataSource, page);
+    return callbacks.seek_func(dataSource, 0, sys::SeekSet) == 0 && fits;
 }
 
 int oggOpen(const void* source, int fromPack) {
@@ -61,7 +63,7 @@ int oggOpen(const void* source, int fromPack) {
         dataSource = &ogg.looseFile;
         callbacks = &looseFileCallbacks;
     }
-    if (!firstPageFits(dataSource, *callbacks) ||
+    if (!headersFit(dataSource, *callbacks) ||
         ov_open_callbacks(dataSource, &ogg.stream, nullptr, 0, *callbacks) != 0) {
         if (!fromPack) fileClose(ogg.looseFile);
         return 0;

@@ -17,7 +17,6 @@ PlaybackEngine& engine = playbackEngine;
 
 constexpr int EnginePriority = 16;
 constexpr int SoundStackBytes = 4096;
-constexpr int ReadStackBytes = 16384;
 
 void copyFileName(char* name, const char* path) {
     uint32_t length = 0;
@@ -63,7 +62,7 @@ bool startPlayback() {
     engine.readFlag.set(createEventFlag(false, 0));
     engine.requestMutex.set(createMutex());
     engine.soundThread = sceKernelCreateThread("soundThread", soundLoop, EnginePriority, SoundStackBytes, 0, nullptr);
-    engine.readThread = sceKernelCreateThread("readThread", readLoop, EnginePriority, ReadStackBytes, 0, nullptr);
+    engine.readThread = sceKernelCreateThread("readThread", readLoop, EnginePriority, ReadThreadStackBytes, 0, nullptr);
     const bool created = engine.soundFlag.get() != 0 && engine.readFlag.get() != 0 &&
                          engine.requestMutex.get() != 0 && engine.soundThread >= 0 && engine.readThread >= 0;
     if (created && startThreads()) return true;

@@ -8,6 +8,8 @@
 
 namespace parlando {
 
+inline constexpr int ReadThreadStackBytes = 16384;
+
 struct VoiceRequest {
     const char* clipPath;  // loose mode; null in pack mode
     uint32_t voiceId;      // pack mode; 0 in loose mode

@@ -3,11 +3,11 @@
 #include <cstring>
 
 #include "playback/little_endian.h"
+#include "playback/ogg_page_checksum.h"
 
 namespace parlando {
 namespace {
 
-constexpr uint32_t ChecksumAt = 22;
 constexpr uint32_t SegmentCountAt = 26;
 constexpr uint32_t PacketAt = 28;
 constexpr uint32_t IdPacketBytes = 30;
@@ -19,18 +19,6 @@ constexpr uint8_t MaxChannels = 2;
 // heap, at 2^13 near 250 KiB, which leaves nothing for the allocator's own overhead.
 constexpr uint8_t MinBlockExponent = 6;
 constexpr uint8_t MaxBlockExponent = 12;
-
-// Ogg's page checksum: CRC-32, polynomial 0x04C11DB7, not reflected, initial value 0, taken
-// with the checksum field as zero bytes.
-uint32_t pageChecksum(const uint8_t* page, uint32_t count) {
-    uint32_t crc = 0;
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint8_t byte = i >= ChecksumAt && i < ChecksumAt + 4 ? 0 : page[i];
-        crc ^= uint32_t(byte) << 24;
-        for (int bit = 0; bit < 8; ++bit) crc = crc & 0x80000000u ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
-    }
-    return crc;
-}
 
 bool isFirstPageOfOneIdPacket(const uint8_t* page) {
     return std::memcmp(page, "OggS", 4) == 0 && page[4] == 0 &&
@@ -51,7 +39,7 @@ bool isBoundedIdHeader(const uint8_t* packet) {
 
 bool isPlayableVorbisFirstPage(const uint8_t* page, uint32_t count) {
     return count >= VorbisFirstPageBytes && isFirstPageOfOneIdPacket(page) &&
-           pageChecksum(page, VorbisFirstPageBytes) == readU32(page + ChecksumAt) && isBoundedIdHeader(page + PacketAt);
+           oggChecksumFromStart(page, VorbisFirstPageBytes) == readU32(page + OggChecksumAt) && isBoundedIdHeader(page + PacketAt);
 }
 
 }  // namespace parlando

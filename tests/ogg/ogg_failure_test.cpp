@@ -4,8 +4,10 @@
 
 #include "ogg_test_media.h"
 #include "playback/decoder_table.h"
+#include "playback/vorbis_header_bounds.h"
 #include "stand_in.h"
 #include "tremor_heap.h"
+#include "vorbis_header_craft.h"
 
 using namespace parlando;
 using namespace ogg_test;
@@ -68,6 +70,22 @@ TEST_F(OggFailure, CloseRightAfterInitAndTwiceAfterAClipDoesNothing) {
 
 TEST_F(OggFailure, ThreeChannelStreamIsRefusedBeforeTremorAllocates) {
     expectRefusedUntouched(clipBytes("three_channels"));
+}
+
+// Setup headers beyond readThread's stack or the heap's share, or cut short, never reach Tremor.
+TEST_F(OggFailure, SetupHeadersBeyondTheBoundsAreRefusedBeforeTremorAllocates) {
+    using vorbis_craft::Codebook;
+    const vorbis_craft::Headers headers = vorbis_craft::splitClip(clipBytes("stereo_44100_long"));
+    const std::vector<std::vector<Codebook>> bookSets = {{{MaxCodebookUsedEntries + 1}},
+                                                         std::vector<Codebook>(12, Codebook{256, 8})};
+    for (const auto& books : bookSets) {
+        vorbis_craft::Headers crafted = headers;
+        crafted.setup = vorbis_craft::withCodebooks(headers.setup, books);
+        expectRefusedUntouched(vorbis_craft::pageClip(crafted));
+    }
+    vorbis_craft::Headers cut = headers;
+    cut.setup.resize(cut.setup.size() / 2);
+    expectRefusedUntouched(vorbis_craft::pageClip(cut));
 }
 
 // The first page of an ordinary stereo clip (48000 Hz, blocks of 256 and 2048 samples), changed

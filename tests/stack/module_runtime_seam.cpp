@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "module_runtime_seam.h"
 #include "painted_stack.h"
 #include "sys/psp/runtime/heap.h"
 #include "sys/psp/runtime/module_heap.h"
@@ -27,6 +28,9 @@ bool onModuleHeap(const void* data) {
 }
 
 }  // namespace
+
+uint32_t moduleHeapPeakBytes() { return heap()->peakBytesInUse; }
+void resetModuleHeapPeak() { heap()->peakBytesInUse = heap()->bytesInUse; }
 
 extern "C" {
 

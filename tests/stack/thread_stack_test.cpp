@@ -14,9 +14,13 @@
 
 #include "at3_clips.h"
 #include "engine_rig.h"
+#include "module_runtime_seam.h"
 #include "playback/decoder_table.h"
 #include "playback/engine_state.h"
 #include "playback/voice_pack.h"
+#include "sys/psp/runtime/module_heap.h"
+#include "playback/vorbis_header_bounds.h"
+#include "vorbis_header_craft.h"
 #include "watched_threads.h"
 
 namespace {
@@ -59,6 +63,24 @@ constexpr char At3Stereo[] = "at3_stereo_440L_880R";
 constexpr char At3PlusStereo[] = "at3p_stereo_1000L_1500R";
 constexpr char At3PlusMono[] = "at3p_mono_speech";
 
+// The clip with blocks of 4096 frames, its setup given the largest codebook the header walk lets
+// through, or as many books of 8-dimensional values as it lets through: the stack and the heap
+// those bounds were derived for.
+std::string longClipWith(const std::vector<vorbis_craft::Codebook>& books) {
+    vorbis_craft::Headers headers = vorbis_craft::splitClip(ogg<Stereo44100Long>());
+    headers.setup = vorbis_craft::withCodebooks(headers.setup, books);
+    return vorbis_craft::pageClip(headers);
+}
+
+std::string bookAtTheStackBound() { return longClipWith({{parlando::MaxCodebookUsedEntries}}); }
+
+std::string headersAtTheHeapShare() {
+    std::vector<vorbis_craft::Codebook> books;
+    while (vorbis_craft::walkHeaders(longClipWith(books)).bounded) books.push_back({256, 8});
+    books.pop_back();
+    return longClipWith(books);
+}
+
 class ThreadStacks : public engine_rig::EngineRig, public testing::WithParamInterface<StackCase> {
 protected:
     // Plays the request until the engine has ended the clip; false when it never did or ended it
@@ -84,9 +106,11 @@ TEST_P(ThreadStacks, StayWithinWhatTheyAskFor) {
     ASSERT_TRUE(parlando::openVoicePack(&parlando::voicePack, "ms0:/PSP/parlando/zero/voice.pak"));
     ASSERT_TRUE(parlando::startPlayback());
     runTicks(3);
+    resetModuleHeapPeak();
     EXPECT_TRUE(playToEnd({nullptr, 1, 100, c.init})) << "from the pack";
     EXPECT_TRUE(playToEnd({("ms0:/" + loose).c_str(), 0, 100, c.init})) << "loose";
     ASSERT_TRUE(parlando::stopPlayback());
+    std::printf("heap        %-24s %6u of %u bytes\n", c.name, moduleHeapPeakBytes(), parlando::runtime::ModuleHeapBytes);
 
     for (const char* name : {"readThread", "soundThread"}) {
         const stack_watch::ThreadStack stack = stack_watch::watchedThread(name);
@@ -106,6 +130,9 @@ INSTANTIATE_TEST_SUITE_P(
                     StackCase{Stereo48000, "ogg", parlando::initOggDecoder, ogg<Stereo48000>, 0},
                     StackCase{Stereo44100Long, "ogg", parlando::initOggDecoder, ogg<Stereo44100Long>, 0},
                     StackCase{Stereo44100Q10, "ogg", parlando::initOggDecoder, ogg<Stereo44100Q10>, 0},
+                    StackCase{"ogg_book_at_the_stack_bound", "ogg", parlando::initOggDecoder, bookAtTheStackBound, 0},
+                    StackCase{"ogg_headers_at_the_heap_share", "ogg", parlando::initOggDecoder, headersAtTheHeapShare,
+                              0},
                     StackCase{At3Stereo, "at3", parlando::initAt3Decoder, at3<At3Stereo>, at3_clips::Atrac3Start},
                     StackCase{At3PlusStereo, "at3", parlando::initAt3Decoder, at3<At3PlusStereo>,
                               at3_clips::Atrac3plusStart},

@@ -1,0 +1,16 @@
+// Ogg's page checksum: CRC-32, polynomial 0x04C11DB7, not reflected, initial value 0, taken over
+// the whole page with its checksum field as zero bytes.
+#pragma once
+
+#include <cstdint>
+
+namespace parlando {
+
+inline constexpr uint32_t OggChecksumAt = 22;  // the field's offset in the page header
+
+// The checksum of a page's first `count` bytes (at least up to the field), the field taken as zero.
+uint32_t oggChecksumFromStart(const uint8_t* page, uint32_t count);
+// The checksum carried on over `count` more bytes of the page.
+uint32_t continueOggChecksum(uint32_t checksum, const uint8_t* bytes, uint32_t count);
+
+}  // namespace parlando

@@ -1,0 +1,81 @@
+#include "playback/vorbis_header_heap.h"
+
+namespace parlando {
+namespace {
+
+// The handheld's heap: an 8-byte header, 8-byte steps, 16 bytes at least.
+uint64_t chunk(uint64_t bytes) {
+    const uint64_t size = (bytes + 8 + 7) & ~uint64_t(7);
+    return size < 16 ? 16 : size;
+}
+
+// The decoder's records on the handheld: an unpacked book (nine 4-byte fields) and a set-up
+// book (thirteen), the latter in one array for all books.
+constexpr uint64_t UnpackedBookBytes = 36;
+constexpr uint64_t BuiltBookBytes = 52;
+
+// The framing library starts with room for 16 KiB of packet data and 1024 lacing values (held
+// whatever the headers), grows that by what a page needs plus a step, never shrinks it, and
+// holds the old and the new buffer while it moves; its page buffer holds a page, the read before
+// it and a step of 4096 bytes. Reads are 1024 bytes.
+constexpr uint64_t FirstPacketRoom = 16384;
+constexpr uint64_t FirstLacingRoom = 1024;
+constexpr uint64_t PacketStep = 1024;
+constexpr uint64_t LacingStep = 32;
+constexpr uint64_t PageBufferExtra = 1024 + 1024 + 4096;
+
+uint64_t grownBuffer(uint64_t held, uint64_t step) { return 2 * chunk(2 * held + step); }
+
+uint64_t framingNeed(const HeaderPageTally& pages) {
+    uint64_t need = 2 * chunk(uint64_t(pages.largestPage) + PageBufferExtra);
+    if (pages.bodyBytes >= FirstPacketRoom) need += grownBuffer(pages.bodyBytes, PacketStep);
+    // A lacing value is an int and a 64-bit granule position, in two lists.
+    if (pages.segments >= FirstLacingRoom) need += 3 * grownBuffer(4 * uint64_t(pages.segments), 4 * LacingStep);
+    return need;
+}
+
+// The first-stage lookup table: 2^5 to 2^8 words by the number of used entries.
+uint64_t lookupTableBytes(uint32_t usedEntries) {
+    uint32_t bits = 0;
+    while (bits < 32 && (usedEntries >> bits) != 0) ++bits;
+    const uint32_t tableBits = bits < 9 ? 5 : bits > 12 ? 8 : bits - 4;
+    return 4u << tableBits;
+}
+
+}  // namespace
+
+void addCodebookLengths(HeaderHeap* heap, uint32_t entries) {
+    heap->codebooks += 1;
+    heap->bookLists += chunk(UnpackedBookBytes) + chunk(4 * uint64_t(entries));
+}
+
+void addCodebookValues(HeaderHeap* heap, uint32_t valueCount) { heap->bookLists += chunk(4 * uint64_t(valueCount)); }
+
+void addBuiltCodebook(HeaderHeap* heap, const CodebookShape& book) {
+    const uint64_t used = book.usedEntries;
+    const uint64_t values = book.hasValues ? used * book.dimensions : 0;
+    uint64_t built = 0;
+    uint64_t passing = 0;  // the codewords before they are sorted, the value exponents
+    if (used != 0) {
+        built = 2 * chunk(4 * used) + chunk(used) + chunk(lookupTableBytes(book.usedEntries));
+        if (book.hasValues) built += chunk(4 * values);
+        passing = chunk(4 * used);
+        if (book.hasValues && chunk(4 * values) > passing) passing = chunk(4 * values);
+    }
+    heap->builtBooks += built;
+    const uint64_t held = heap->builtBooks + passing;
+    const uint64_t setUp = held > heap->builtLists ? held - heap->builtLists : 0;
+    if (setUp > heap->peakBookSetUp) heap->peakBookSetUp = setUp;
+    heap->builtLists = heap->bookLists;
+}
+
+void addCommentString(HeaderHeap* heap, uint32_t length) { heap->comment += chunk(uint64_t(length) + 1); }
+
+void addCommentLists(HeaderHeap* heap, uint32_t count) { heap->comment += 2 * chunk(4 * (uint64_t(count) + 1)); }
+
+uint64_t headerHeapNeed(const HeaderHeap& heap, const HeaderPageTally& pages) {
+    const uint64_t books = heap.bookLists + heap.peakBookSetUp + chunk(BuiltBookBytes * heap.codebooks);
+    return books + heap.comment + framingNeed(pages);
+}
+
+}  // namespace parlando

@@ -1,0 +1,41 @@
+// What the stream decoder takes from the module's heap for an "ogg" clip's comment and setup
+// headers, as the handheld's heap counts it (32-bit longs and pointers; every block rounded up
+// with its header). Each figure is an upper bound of the decoder's own allocations.
+#pragma once
+
+#include <cstdint>
+
+#include "playback/ogg_header_pages.h"
+
+namespace parlando {
+
+struct CodebookShape {
+    uint32_t dimensions;
+    uint32_t entries;
+    uint32_t usedEntries;  // entries with a codeword
+    bool hasValues;        // lookup type 1 or 2
+    uint32_t valueCount;   // quantised values listed for those
+};
+
+struct HeaderHeap {
+    uint64_t comment;        // the comment strings and their lists
+    uint32_t codebooks;
+    uint64_t bookLists;      // the unpacked books: lengths and values, held until each is set up
+    uint64_t builtLists;     // those already given back while the books are set up, in order
+    uint64_t builtBooks;     // the set-up books so far
+    uint64_t peakBookSetUp;  // the most that setting up one book held beyond the unpacked books
+};
+
+// The unpacked book's own record and length list: known before its lengths are walked.
+void addCodebookLengths(HeaderHeap* heap, uint32_t entries);
+// Its value list, known before the values are walked.
+void addCodebookValues(HeaderHeap* heap, uint32_t valueCount);
+// The book set up for decoding, with what its set-up holds for a while.
+void addBuiltCodebook(HeaderHeap* heap, const CodebookShape& book);
+void addCommentString(HeaderHeap* heap, uint32_t length);
+void addCommentLists(HeaderHeap* heap, uint32_t count);
+// The most the decoder holds for these headers at any one time, the growth of its page and
+// packet buffers for the pages walked included.
+uint64_t headerHeapNeed(const HeaderHeap& heap, const HeaderPageTally& pages);
+
+}  // namespace parlando

@@ -1,0 +1,140 @@
+// The comment and setup headers walked before Tremor is given a clip: real clips pass and are
+// read up to their first audio page; clips made from a real one by changing its headers are
+// held to readThread's stack, the heap's share and intact pages.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+
+#include "ogg_test_media.h"
+#include "playback/decoder_table.h"
+#include "playback/vorbis_first_page.h"
+#include "playback/vorbis_header_bounds.h"
+#include "tremor_heap.h"
+#include "vorbis_header_craft.h"
+
+using namespace parlando;
+using namespace ogg_test;
+using vorbis_craft::Codebook;
+
+namespace {
+
+using vorbis_craft::walkHeaders;
+
+vorbis_craft::Headers headersOf(const std::string& name) { return vorbis_craft::splitClip(readFile(fixture(name))); }
+
+size_t audioBytes(const vorbis_craft::Headers& headers) {
+    size_t bytes = 0;
+    for (const std::string& page : headers.audioPages) bytes += page.size();
+    return bytes;
+}
+
+TEST(VorbisHeaderBounds, EncoderClipsPassAndOnlyTheirHeaderPagesAreRead) {
+    for (const char* name : {"mono_22050", "mono_48000", "stereo_22050", "stereo_48000", "stereo_44100_long",
+                             "stereo_44100_q10", "hole_in_middle", "three_channels"}) {
+        const std::string clip = readFile(fixture(name));
+        const vorbis_craft::HeaderWalk walked = walkHeaders(clip);
+        EXPECT_TRUE(walked.bounded) << name;
+        EXPECT_EQ(walked.bytesRead, clip.size() - VorbisFirstPageBytes - audioBytes(vorbis_craft::splitClip(clip)))
+            << name;
+    }
+}
+
+// A stereo clip with blocks of 4096 frames (the largest the first page lets through), its headers changed.
+struct Crafted {
+    const char* name;
+    std::function<std::string(vorbis_craft::Headers)> make;
+    bool bounded;
+};
+
+std::string withBooks(vorbis_craft::Headers headers, const std::vector<Codebook>& books, long pageFill = 4096) {
+    headers.setup = vorbis_craft::withCodebooks(headers.setup, books);
+    return vorbis_craft::pageClip(headers, pageFill);
+}
+
+std::string withComments(vorbis_craft::Headers headers, const std::vector<std::string>& comments, long pageFill) {
+    headers.comment = vorbis_craft::commentPacket("crafted", comments);
+    return vorbis_craft::pageClip(headers, pageFill);
+}
+
+// A book with 8-dimensional values: 4 bytes per dimension of each entry on the heap.
+const Codebook ValuedBook{256, 8};
+
+// The page after the first one with one byte changed, its checksum made again or left.
+std::string withSecondPageByte(const vorbis_craft::Headers& headers, size_t offset, uint8_t mask, bool checksumAgain) {
+    std::string clip = vorbis_craft::pageClip(headers);
+    clip[VorbisFirstPageBytes + offset] ^= char(mask);
+    return checksumAgain ? vorbis_craft::withPageChecksum(clip, VorbisFirstPageBytes) : clip;
+}
+
+const Crafted CraftedCases[] = {
+    {"book_at_the_stack_bound", [](auto h) { return withBooks(h, {{MaxCodebookUsedEntries}}); }, true},
+    {"book_one_over", [](auto h) { return withBooks(h, {{MaxCodebookUsedEntries + 1}}); }, false},
+    {"sparse_book_at_the_bound", [](auto h) { return withBooks(h, {{MaxCodebookUsedEntries, 1, true}}); }, true},
+    {"sparse_book_one_over", [](auto h) { return withBooks(h, {{MaxCodebookUsedEntries + 1, 1, true}}); }, false},
+    {"ordered_book_of_a_million_entries", [](auto h) { return withBooks(h, {{1u << 20}}); }, false},
+    {"valued_books_within_the_share", [](auto h) { return withBooks(h, std::vector<Codebook>(2, ValuedBook)); }, true},
+    {"valued_books_over_the_share", [](auto h) { return withBooks(h, std::vector<Codebook>(12, ValuedBook)); }, false},
+    {"comment_over_many_pages", [](auto h) { return withComments(h, {std::string(6000, 'c'), "TITLE=x"}, 256); }, true},
+    {"comment_too_large_for_the_heap", [](auto h) { return withComments(h, {std::string(200000, 'c')}, 4096); },
+     false},
+    {"many_empty_comments", [](auto h) { return withComments(h, std::vector<std::string>(20000), 4096); }, false},
+    {"setup_cut_in_its_codebooks",
+     [](auto h) {
+         h.setup.resize(h.setup.size() / 2);
+         return vorbis_craft::pageClip(h);
+     },
+     false},
+    {"later_page_with_a_broken_checksum", [](auto h) { return withSecondPageByte(h, 40, 0x10, false); }, false},
+    {"later_page_out_of_sequence", [](auto h) { return withSecondPageByte(h, 18, 0x01, true); }, false},
+    {"later_page_of_another_stream", [](auto h) { return withSecondPageByte(h, 14, 0x01, true); }, false},
+    {"later_page_continuing_no_packet", [](auto h) { return withSecondPageByte(h, 5, 0x01, true); }, false},
+    {"later_page_beginning_a_stream", [](auto h) { return withSecondPageByte(h, 5, 0x02, true); }, false},
+    {"codebook_without_its_sync",
+     [](auto h) {
+         h.setup[8] ^= 0x01;
+         return vorbis_craft::pageClip(h);
+     },
+     false},
+};
+
+class CraftedHeaders : public testing::TestWithParam<Crafted> {};
+
+TEST_P(CraftedHeaders, AreHeldToTheBounds) {
+    const std::string clip = GetParam().make(headersOf("stereo_44100_long"));
+    const vorbis_craft::HeaderWalk walked = walkHeaders(clip);
+    EXPECT_EQ(walked.bounded, GetParam().bounded);
+    // A refusal for size stops the walk well before the whole clip is read.
+    EXPECT_LE(walked.bytesRead, MaxHeaderPageBytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clips, CraftedHeaders, testing::ValuesIn(CraftedCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Clips that pass with headers changed play as the clip they were made from: Tremor read the same
+// headers, and the new books, which no floor or residue uses, changed nothing.
+TEST(VorbisHeaderBounds, CraftedClipsThatPassPlayAsTheirOriginal) {
+    const vorbis_craft::Headers headers = headersOf("stereo_44100_long");
+    ClipDecoder decoder{};
+    initOggDecoder(&decoder);
+    auto decodeLoose = [&](const std::string& bytes) {
+        Stick stick;
+        const std::string path = stick.put("zero/ogg/v1.ogg", bytes);
+        EXPECT_EQ(decoder.open(path.c_str(), 0), 1);
+        Decoded decoded = decodeToEnd(decoder, EngineFill);
+        decoder.close();
+        return decoded.frames;
+    };
+    const std::vector<int16_t> original = decodeLoose(readFile(fixture("stereo_44100_long")));
+    ASSERT_FALSE(original.empty());
+    for (const char* name : {"book_at_the_stack_bound", "sparse_book_at_the_bound", "valued_books_within_the_share",
+                             "comment_over_many_pages"}) {
+        const Crafted* crafted = std::find_if(std::begin(CraftedCases), std::end(CraftedCases),
+                                              [&](const Crafted& c) { return std::string(c.name) == name; });
+        ASSERT_NE(crafted, std::end(CraftedCases));
+        EXPECT_EQ(decodeLoose(crafted->make(headers)), original) << name;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,49 @@
+// Test clips made from a real one: its comment and setup headers changed, the header packets
+// paged again with libogg (correct checksums, pages of a chosen size) and its audio pages kept,
+// numbered on after the new header pages.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vorbis_craft {
+
+struct Headers {
+    std::string identification;
+    std::string comment;
+    std::string setup;
+    std::vector<std::string> audioPages;  // raw, as in the clip
+    uint32_t serial = 0;
+};
+
+Headers splitClip(const std::string& clip);
+// The headers on pages of about `pageFill` bytes (the identification packet alone on the first),
+// then the audio pages.
+std::string pageClip(const Headers& headers, long pageFill = 4096);
+
+// The clip with the checksum of the page at `pageAt` made again.
+std::string withPageChecksum(std::string clip, size_t pageAt);
+
+// A comment packet: the vendor string and each comment.
+std::string commentPacket(const std::string& vendor, const std::vector<std::string>& comments);
+
+// A codebook with a complete set of codewords for `entries` entries, all used. With `dimensions`
+// above 1 it lists lattice values (lookup type 1), one bit each.
+struct Codebook {
+    uint32_t entries;
+    uint32_t dimensions = 1;
+    bool sparse = false;  // lengths listed one by one with a used flag, rather than in runs
+};
+// The setup packet with the books appended after its own (which it keeps at their numbers).
+std::string withCodebooks(const std::string& setup, const std::vector<Codebook>& books);
+
+// The plug-in's walk of the header pages after the first one: whether it lets the clip through
+// to the stream decoder, and how much it read.
+struct HeaderWalk {
+    bool bounded;
+    size_t bytesRead;
+};
+HeaderWalk walkHeaders(const std::string& clip);
+
+}  // namespace vorbis_craft
