@@ -1,6 +1,8 @@
 #include "playback/vorbis_header_bounds.h"
 
+#include "playback/vorbis_header_bits.h"
 #include "playback/vorbis_header_heap.h"
+#include "playback/vorbis_setup_backends.h"
 
 namespace parlando {
 namespace {
@@ -9,14 +11,19 @@ constexpr uint8_t CommentHeader[7] = {0x03, 'v', 'o', 'r', 'b', 'i', 's'};
 constexpr uint8_t SetupHeader[7] = {0x05, 'v', 'o', 'r', 'b', 'i', 's'};
 constexpr uint32_t CodebookSync = 0x564342;
 
+constexpr uint32_t IdentificationAt = 27 + 1;  // in the first page
+constexpr uint32_t ChannelsAt = IdentificationAt + 11;
+constexpr uint32_t BlockExponentsAt = IdentificationAt + 28;
+
 // The walk's state, static: it runs on readThread.
 struct Walk {
-    uint8_t byte;       // the packet byte whose bits are being read
-    uint32_t bitsLeft;  // in it
     HeaderHeap heap;
+    uint32_t bookCount;
+    CodebookShape books[256];
 };
 
 Walk walk;
+
 
 bool nextBytes(const uint8_t* expected, uint32_t count) {
     uint8_t byte;
@@ -38,37 +45,6 @@ bool skipBytes(uint32_t count) {
     for (uint32_t i = 0; i < count; ++i)
         if (!nextPacketByte(&byte)) return false;
     return true;
-}
-
-// Vorbis packs fields from each byte's lowest bit up; a field of up to 32 bits.
-bool readBits(uint32_t count, uint32_t* value) {
-    uint32_t got = 0;
-    *value = 0;
-    while (got < count) {
-        if (walk.bitsLeft == 0) {
-            if (!nextPacketByte(&walk.byte)) return false;
-            walk.bitsLeft = 8;
-        }
-        const uint32_t take = count - got < walk.bitsLeft ? count - got : walk.bitsLeft;
-        const uint32_t bits = (uint32_t(walk.byte) >> (8 - walk.bitsLeft)) & ((1u << take) - 1);
-        *value |= bits << got;
-        got += take;
-        walk.bitsLeft -= take;
-    }
-    return true;
-}
-
-bool skipBits(uint64_t count) {
-    uint32_t value;
-    for (; count >= 32; count -= 32)
-        if (!readBits(32, &value)) return false;
-    return readBits(uint32_t(count), &value);
-}
-
-uint32_t bitWidth(uint32_t value) {
-    uint32_t width = 0;
-    while (value >> width != 0) ++width;
-    return width;
 }
 
 bool withinHeap() { return headerHeapNeed(walk.heap, headerPageTally()) <= HeaderHeapShare; }
@@ -93,11 +69,11 @@ bool walkComment() {
 bool walkListedLengths(CodebookShape* book) {
     uint32_t sparse = 0;
     uint32_t bit = 1;
-    if (!readBits(1, &sparse)) return false;
+    if (!readHeaderBits(1, &sparse)) return false;
     for (uint32_t i = 0; i < book->entries; ++i) {
-        if (sparse && !readBits(1, &bit)) return false;
+        if (sparse && !readHeaderBits(1, &bit)) return false;
         if (bit == 0) continue;
-        if (++book->usedEntries > MaxCodebookUsedEntries || !skipBits(5)) return false;
+        if (++book->usedEntries > MaxCodebookUsedEntries || !skipHeaderBits(5)) return false;
     }
     return true;
 }
@@ -106,10 +82,10 @@ bool walkListedLengths(CodebookShape* book) {
 // codewords (the decoder refuses the same).
 bool walkOrderedLengths(const CodebookShape& book) {
     uint32_t length = 0;
-    if (book.entries > MaxCodebookUsedEntries || !readBits(5, &length)) return false;
+    if (book.entries > MaxCodebookUsedEntries || !readHeaderBits(5, &length)) return false;
     for (uint32_t i = 0, run = 0; i < book.entries; i += run) {
         ++length;
-        if (length > 32 || !readBits(bitWidth(book.entries - i), &run) || run > book.entries - i) return false;
+        if (length > 32 || !readHeaderBits(bitWidth(book.entries - i), &run) || run > book.entries - i) return false;
         if (run > 0 && ((run - 1) >> (length >> 1) >> ((length + 1) >> 1)) > 0) return false;
     }
     return true;
@@ -130,37 +106,47 @@ uint32_t latticeValues(uint32_t entries, uint32_t dimensions) {
 bool walkValues(CodebookShape* book) {
     uint32_t lookup = 0;
     uint32_t bitsPerValue = 0;
-    if (!readBits(4, &lookup)) return false;
+    if (!readHeaderBits(4, &lookup)) return false;
     if (lookup == 0) return true;
-    if (lookup > 2 || !skipBits(64) || !readBits(4, &bitsPerValue) || !skipBits(1)) return false;
+    if (lookup > 2 || !skipHeaderBits(64) || !readHeaderBits(4, &bitsPerValue) || !skipHeaderBits(1)) return false;
     book->hasValues = true;
     book->valueCount = lookup == 1 ? latticeValues(book->entries, book->dimensions) : book->entries * book->dimensions;
     addCodebookValues(&walk.heap, book->valueCount);
-    return withinHeap() && skipBits(uint64_t(book->valueCount) * (bitsPerValue + 1));
+    return withinHeap() && skipHeaderBits(uint64_t(book->valueCount) * (bitsPerValue + 1));
 }
 
-bool walkCodebook() {
+// A book of no dimensions would have the decoder divide by zero or loop without end.
+bool walkCodebook(CodebookShape* shape) {
     uint32_t sync = 0;
     uint32_t ordered = 0;
     CodebookShape book{};
-    if (!readBits(24, &sync) || sync != CodebookSync || !readBits(16, &book.dimensions) ||
-        !readBits(24, &book.entries) || bitWidth(book.dimensions) + bitWidth(book.entries) > 24)
+    if (!readHeaderBits(24, &sync) || sync != CodebookSync || !readHeaderBits(16, &book.dimensions) ||
+        !readHeaderBits(24, &book.entries) || book.dimensions == 0 ||
+        bitWidth(book.dimensions) + bitWidth(book.entries) > 24)
         return false;
     addCodebookLengths(&walk.heap, book.entries);
-    if (!withinHeap() || !readBits(1, &ordered)) return false;
+    if (!withinHeap() || !readHeaderBits(1, &ordered)) return false;
     if (ordered) book.usedEntries = book.entries;
     if (!(ordered ? walkOrderedLengths(book) : walkListedLengths(&book)) || !walkValues(&book)) return false;
     addBuiltCodebook(&walk.heap, book);
+    *shape = book;
     return withinHeap();
 }
 
-// The codebooks lead the setup header; what follows them is only read past.
-bool walkSetup() {
-    uint32_t books = 0;
-    if (!nextBytes(SetupHeader, sizeof SetupHeader) || !readBits(8, &books)) return false;
-    for (uint32_t i = 0; i <= books; ++i)
-        if (!walkCodebook()) return false;
-    return skipRestOfPacket() && withinHeap();
+StreamShape streamOf(const uint8_t* firstPage) {
+    const uint8_t exponents = firstPage[BlockExponentsAt];
+    return {firstPage[ChannelsAt], {(1u << (exponents & 0x0f)) / 2, (1u << (exponents >> 4)) / 2}};
+}
+
+// The codebooks lead the setup header; the floors, residues, mappings and modes use them.
+bool walkSetup(const uint8_t* firstPage) {
+    beginHeaderBits();
+    if (!nextBytes(SetupHeader, sizeof SetupHeader) || !readHeaderBits(8, &walk.bookCount)) return false;
+    walk.bookCount += 1;
+    for (uint32_t i = 0; i < walk.bookCount; ++i)
+        if (!walkCodebook(&walk.books[i])) return false;
+    return walkSetupBackends(streamOf(firstPage), walk.books, walk.bookCount, &walk.heap) && skipRestOfPacket() &&
+           withinHeap();
 }
 
 }  // namespace
@@ -168,7 +154,7 @@ bool walkSetup() {
 bool areVorbisHeadersBounded(ClipRead read, void* source, const uint8_t* firstPage) {
     walk = Walk{};
     beginHeaderPages(read, source, firstPage, MaxHeaderPageBytes);
-    return walkComment() && walkSetup() && finishHeaderPages() && withinHeap();
+    return walkComment() && walkSetup(firstPage) && finishHeaderPages() && withinHeap();
 }
 
 }  // namespace parlando

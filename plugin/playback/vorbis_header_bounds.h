@@ -26,10 +26,12 @@ inline constexpr uint32_t MaxCodebookUsedEntries =
     (uint32_t(ReadThreadStackBytes) - StackMarginBytes - DepthBesideCodebookArray) / CodebookArrayBytesPerEntry;
 
 // The heap's share for the headers: 256 KiB less the decoder's other blocks for the largest
-// streams the first page lets through (stereo, blocks of 4096 frames: 190784 bytes at its peak
-// less 58232 of its set-up books, measured on 32-bit MIPS) less some 8 KiB for the allocator's
-// fragments. The encoder's headers need 106 KiB at most (mono, 48000 Hz, quality 10).
-inline constexpr uint64_t HeaderHeapShare = 118 * 1024;
+// streams the first page lets through (stereo, blocks of 4096 frames: 190784 bytes at its peak,
+// measured on 32-bit MIPS, less what that clip's headers hold then: 58232 of set-up books, 13376
+// of floor, residue, mapping and mode records, 5616 of the modes' tables; 113560 remain) less
+// 8 KiB for the allocator's fragments: 140392, so 137 KiB. The encoder's headers need 123 KiB
+// at most (mono, 32000 to 48000 Hz, qualities 9 and 10).
+inline constexpr uint64_t HeaderHeapShare = 137 * 1024;
 // No walk reads more than this (the encoder's headers take under 5 KiB).
 inline constexpr uint32_t MaxHeaderPageBytes = 128 * 1024;
 

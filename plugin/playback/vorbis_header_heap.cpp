@@ -24,6 +24,18 @@ constexpr uint64_t PacketStep = 1024;
 constexpr uint64_t LacingStep = 32;
 constexpr uint64_t PageBufferExtra = 1024 + 1024 + 4096;
 
+// Records unpacked from the setup header (32-bit ints and longs): floor kinds 0 and 1, a residue,
+// a mapping, a mode; and the looks made from them per mode.
+constexpr uint64_t RecordBytes[] = {88, 1096, 2328, 3216, 16};
+constexpr uint64_t Floor0LookBytes = 24;
+constexpr uint64_t Floor1LookBytes = 780;
+constexpr uint64_t ResidueLookBytes = 40;
+constexpr uint64_t MappingLookBytes = 32;
+// The block store hands out 8-byte steps; a block's store may be moved to a larger one while
+// both are held, and each growth links the old one in a small record.
+constexpr uint64_t BlockStep = 8;
+constexpr uint64_t BlockLinkBytes = 16;
+
 uint64_t grownBuffer(uint64_t held, uint64_t step) { return 2 * chunk(2 * held + step); }
 
 uint64_t framingNeed(const HeaderPageTally& pages) {
@@ -69,13 +81,58 @@ void addBuiltCodebook(HeaderHeap* heap, const CodebookShape& book) {
     heap->builtLists = heap->bookLists;
 }
 
+void addSetupRecord(HeaderHeap* heap, SetupRecord record) {
+    heap->setupRecords += chunk(RecordBytes[static_cast<int>(record)]);
+}
+
+void addMappingLook(HeaderHeap* heap, uint32_t submaps) {
+    // The floor and residue looks, and the routines of each, one list of each per submap.
+    heap->modeLooks += chunk(MappingLookBytes) + 4 * chunk(4 * uint64_t(submaps));
+}
+
+void addModeTable(HeaderHeap* heap, uint32_t modes) { heap->modeLooks += chunk(4 * uint64_t(modes)); }
+
+void addFloor0Look(HeaderHeap* heap, uint32_t halfBlock, uint32_t barkBands) {
+    heap->modeLooks += chunk(Floor0LookBytes) + chunk(4 * (uint64_t(halfBlock) + 1)) + chunk(4 * uint64_t(barkBands));
+}
+
+void addFloor1Look(HeaderHeap* heap) { heap->modeLooks += chunk(Floor1LookBytes); }
+
+void addResidueLook(HeaderHeap* heap, const ResidueShape& residue) {
+    uint64_t bytes = chunk(ResidueLookBytes) + chunk(4 * uint64_t(residue.partitions));
+    for (uint32_t i = 0; i < residue.partitions; ++i)
+        if (residue.stages[i] != 0) bytes += chunk(4 * uint64_t(residue.stages[i]));
+    // The decode map: a list of each partition value's digits.
+    bytes += chunk(4 * uint64_t(residue.partitionValues)) +
+             uint64_t(residue.partitionValues) * chunk(4 * uint64_t(residue.dimensions));
+    heap->modeLooks += bytes;
+}
+
+void noteBlockScratch(HeaderHeap* heap, uint32_t channels, uint32_t halfLongBlock, uint32_t floorValues,
+                      const ResidueShape* residues, uint32_t residueCount) {
+    // Each channel's floor values; then, per channel, a word per partition of the residue with
+    // the smallest partitions (the interleaved kind takes one list as long as all channels').
+    uint64_t partitionWords = 0;
+    for (uint32_t i = 0; i < residueCount; ++i) {
+        const uint64_t words = halfLongBlock / residues[i].grouping + 1;
+        if (words > partitionWords) partitionWords = words;
+    }
+    const uint64_t perChannel = (4 * uint64_t(floorValues) + BlockStep) + (4 * partitionWords + BlockStep);
+    const uint64_t block = channels * (perChannel + 2 * BlockLinkBytes);
+    const uint64_t held = 2 * chunk(block);
+    if (held > heap->blockScratch) heap->blockScratch = held;
+}
+
 void addCommentString(HeaderHeap* heap, uint32_t length) { heap->comment += chunk(uint64_t(length) + 1); }
 
 void addCommentLists(HeaderHeap* heap, uint32_t count) { heap->comment += 2 * chunk(4 * (uint64_t(count) + 1)); }
 
 uint64_t headerHeapNeed(const HeaderHeap& heap, const HeaderPageTally& pages) {
-    const uint64_t books = heap.bookLists + heap.peakBookSetUp + chunk(BuiltBookBytes * heap.codebooks);
-    return books + heap.comment + framingNeed(pages);
+    // The unpacked books go while they are set up; the mode tables come after.
+    const uint64_t settingUp = heap.bookLists + heap.peakBookSetUp;
+    const uint64_t playing = heap.builtBooks + heap.modeLooks + heap.blockScratch;
+    const uint64_t kept = chunk(BuiltBookBytes * heap.codebooks) + heap.setupRecords + heap.comment + framingNeed(pages);
+    return kept + (settingUp > playing ? settingUp : playing);
 }
 
 }  // namespace parlando

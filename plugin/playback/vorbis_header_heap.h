@@ -24,6 +24,21 @@ struct HeaderHeap {
     uint64_t builtLists;     // those already given back while the books are set up, in order
     uint64_t builtBooks;     // the set-up books so far
     uint64_t peakBookSetUp;  // the most that setting up one book held beyond the unpacked books
+    uint64_t setupRecords;   // the floors, residues, mappings and modes as unpacked, kept while it plays
+    uint64_t modeLooks;      // each mode's tables, made once the books are set up
+    uint64_t blockScratch;   // the most one block's decode takes for floor values and partition words
+};
+
+// The floor and residue records as the decoder unpacks them.
+enum class SetupRecord { Floor0, Floor1, Residue, Mapping, Mode };
+
+// A residue as its tables are made: the partition words' decode map and each partition's books.
+struct ResidueShape {
+    uint32_t partitions;
+    uint32_t partitionValues;  // partitions to the phrase book's dimensions
+    uint32_t dimensions;       // of the phrase book
+    uint32_t grouping;         // values per partition
+    uint8_t stages[64];        // of each partition
 };
 
 // The unpacked book's own record and length list: known before its lengths are walked.
@@ -32,6 +47,18 @@ void addCodebookLengths(HeaderHeap* heap, uint32_t entries);
 void addCodebookValues(HeaderHeap* heap, uint32_t valueCount);
 // The book set up for decoding, with what its set-up holds for a while.
 void addBuiltCodebook(HeaderHeap* heap, const CodebookShape& book);
+void addSetupRecord(HeaderHeap* heap, SetupRecord record);
+// A mode's mapping look with the submaps' lists, and the mode table of `modes`.
+void addMappingLook(HeaderHeap* heap, uint32_t submaps);
+void addModeTable(HeaderHeap* heap, uint32_t modes);
+// A floor's look for one mode: the first kind maps `halfBlock` lines onto `barkBands` bands.
+void addFloor0Look(HeaderHeap* heap, uint32_t halfBlock, uint32_t barkBands);
+void addFloor1Look(HeaderHeap* heap);
+void addResidueLook(HeaderHeap* heap, const ResidueShape& residue);
+// What a block of `channels` takes at most from the block store, given the largest floor value
+// list per channel and the residues' shapes, with the store's move as it grows.
+void noteBlockScratch(HeaderHeap* heap, uint32_t channels, uint32_t halfLongBlock, uint32_t floorValues,
+                      const ResidueShape* residues, uint32_t residueCount);
 void addCommentString(HeaderHeap* heap, uint32_t length);
 void addCommentLists(HeaderHeap* heap, uint32_t count);
 // The most the decoder holds for these headers at any one time, the growth of its page and

@@ -107,7 +107,7 @@ void writeCodebook(BitWriter& out, const Codebook& book) {
         out.write(shorter, width(book.entries));
         out.write(book.entries - shorter, width(book.entries - shorter));
     }
-    if (book.dimensions == 1) return out.write(0, 4);
+    if (book.dimensions <= 1) return out.write(0, 4);
     out.write(1, 4);
     out.write(0x60000000u | 1, 32);  // minimum and step, as packed floats
     out.write(0x60000000u | 1, 32);
@@ -218,19 +218,38 @@ std::string commentPacket(const std::string& vendor, const std::vector<std::stri
     return packet + '\x01';
 }
 
-std::string withCodebooks(const std::string& setup, const std::vector<Codebook>& books) {
-    constexpr size_t CountAt = 7 * 8;
+namespace {
+
+constexpr size_t CountAt = 7 * 8;
+
+size_t codebooksEnd(const std::string& setup) {
     BitReader reader(setup, CountAt);
     const uint32_t count = reader.read(8) + 1;
-    if (count + books.size() > 256) throw std::invalid_argument("more than 256 codebooks");
     for (uint32_t i = 0; i < count; ++i) skipCodebook(reader);
-    const size_t booksEnd = reader.bit();
+    return reader.bit();
+}
+
+}  // namespace
+
+uint32_t codebookCount(const std::string& setup) { return BitReader(setup, CountAt).read(8) + 1; }
+
+std::string withCodebooks(const std::string& setup, const std::vector<Codebook>& books) {
+    const uint32_t count = codebookCount(setup);
+    if (count + books.size() > 256) throw std::invalid_argument("more than 256 codebooks");
+    const size_t booksEnd = codebooksEnd(setup);
     BitWriter out;
     out.copy(setup, 0, CountAt);
     out.write(count + uint32_t(books.size()) - 1, 8);
     out.copy(setup, CountAt + 8, booksEnd);
     for (const Codebook& book : books) writeCodebook(out, book);
     out.copy(setup, booksEnd, setup.size() * 8);
+    return out.bytes();
+}
+
+std::string withSetupTail(const std::string& setup, const Fields& tail) {
+    BitWriter out;
+    out.copy(setup, 0, codebooksEnd(setup));
+    for (const auto& [value, bits] : tail) out.write(value, bits);
     return out.bytes();
 }
 

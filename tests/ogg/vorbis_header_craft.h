@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vorbis_craft {
@@ -37,6 +38,13 @@ struct Codebook {
 };
 // The setup packet with the books appended after its own (which it keeps at their numbers).
 std::string withCodebooks(const std::string& setup, const std::vector<Codebook>& books);
+
+// Fields of a packet in order, each a value and its width in bits.
+using Fields = std::vector<std::pair<uint32_t, int>>;
+// The number of codebooks in the setup packet.
+uint32_t codebookCount(const std::string& setup);
+// The setup packet with everything after its codebooks replaced by `tail`.
+std::string withSetupTail(const std::string& setup, const Fields& tail);
 
 // The plug-in's walk of the header pages after the first one: whether it lets the clip through
 // to the stream decoder, and how much it read.
