@@ -17,6 +17,8 @@
 using namespace parlando;
 using namespace ogg_test;
 using vorbis_craft::Codebook;
+using vorbis_craft::Tail;
+using vorbis_craft::withTail;
 
 namespace {
 
@@ -98,53 +100,6 @@ const Crafted CraftedCases[] = {
      },
      false},
 };
-
-// A setup after its codebooks as the format lays it out: one time slot, one floor, one
-// residue of the interleaved kind, one mapping and the modes, each with the values below.
-struct Tail {
-    bool lineSpectral = false;  // the first kind of floor
-    uint32_t floorBook = 0;     // its book
-    uint32_t barkBands = 32;    // and its bands
-    uint32_t partitions = 1;    // of a floor of the second kind
-    uint32_t classDimensions = 1;
-    uint32_t residuePartitions = 1;
-    uint32_t phraseBook = 0;
-    uint32_t modes = 2;
-    uint32_t modeMapping = 0;
-    bool framing = true;
-};
-
-vorbis_craft::Fields floorFields(const Tail& t) {
-    if (t.lineSpectral) return {{0, 16}, {8, 8}, {44100, 16}, {t.barkBands, 16}, {6, 6}, {80, 8}, {0, 4}, {t.floorBook, 8}};
-    vorbis_craft::Fields f{{1, 16}, {t.partitions, 5}};
-    for (uint32_t i = 0; i < t.partitions; ++i) f.push_back({0, 4});
-    f.insert(f.end(), {{t.classDimensions - 1, 3}, {0, 2}, {0, 8}, {1, 2}, {8, 4}});
-    for (uint32_t i = 0; i < t.partitions * t.classDimensions; ++i) f.push_back({i + 1, 8});
-    return f;
-}
-
-vorbis_craft::Fields tailFields(const Tail& t) {
-    vorbis_craft::Fields f{{0, 6}, {0, 16}, {0, 6}};
-    const vorbis_craft::Fields floor = floorFields(t);
-    f.insert(f.end(), floor.begin(), floor.end());
-    f.insert(f.end(), {{0, 6}, {2, 16}, {0, 24}, {0, 24}, {31, 24}, {t.residuePartitions - 1, 6}, {t.phraseBook, 8}});
-    for (uint32_t i = 0; i < t.residuePartitions; ++i) f.insert(f.end(), {{0, 3}, {0, 1}});
-    f.insert(f.end(), {{0, 6}, {0, 16}, {0, 1}, {0, 1}, {0, 2}, {0, 8}, {0, 8}, {0, 8}, {t.modes - 1, 6}});
-    for (uint32_t i = 0; i < t.modes; ++i) f.insert(f.end(), {{i & 1, 1}, {0, 16}, {0, 16}, {t.modeMapping, 8}});
-    if (t.framing) f.push_back({1, 1});
-    return f;
-}
-
-// After the clip's own books: a book with values for floors and one of 1000 entries in two
-// dimensions to phrase the residue's partitions.
-std::string withTail(vorbis_craft::Headers headers, const std::function<void(Tail&, uint32_t)>& change) {
-    const uint32_t ownBooks = vorbis_craft::codebookCount(headers.setup);
-    headers.setup = vorbis_craft::withCodebooks(headers.setup, {ValuedBook, {1000, 2}});
-    Tail tail;
-    change(tail, ownBooks);
-    headers.setup = vorbis_craft::withSetupTail(headers.setup, tailFields(tail));
-    return vorbis_craft::pageClip(headers);
-}
 
 const Crafted TailCases[] = {
     {"tail_as_the_format_allows", [](auto h) { return withTail(h, [](Tail&, uint32_t) {}); }, true},

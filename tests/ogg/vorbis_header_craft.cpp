@@ -253,6 +253,40 @@ std::string withSetupTail(const std::string& setup, const Fields& tail) {
     return out.bytes();
 }
 
+namespace {
+
+Fields floorFields(const Tail& t) {
+    if (t.lineSpectral) return {{0, 16}, {8, 8}, {44100, 16}, {t.barkBands, 16}, {6, 6}, {80, 8}, {0, 4}, {t.floorBook, 8}};
+    Fields f{{1, 16}, {t.partitions, 5}};
+    for (uint32_t i = 0; i < t.partitions; ++i) f.push_back({0, 4});
+    f.insert(f.end(), {{t.classDimensions - 1, 3}, {0, 2}, {0, 8}, {1, 2}, {8, 4}});
+    for (uint32_t i = 0; i < t.partitions * t.classDimensions; ++i) f.push_back({i + 1, 8});
+    return f;
+}
+
+}  // namespace
+
+Fields tailFields(const Tail& t) {
+    Fields f{{0, 6}, {0, 16}, {0, 6}};
+    const Fields floor = floorFields(t);
+    f.insert(f.end(), floor.begin(), floor.end());
+    f.insert(f.end(), {{0, 6}, {2, 16}, {0, 24}, {0, 24}, {31, 24}, {t.residuePartitions - 1, 6}, {t.phraseBook, 8}});
+    for (uint32_t i = 0; i < t.residuePartitions; ++i) f.insert(f.end(), {{0, 3}, {0, 1}});
+    f.insert(f.end(), {{0, 6}, {0, 16}, {0, 1}, {0, 1}, {0, 2}, {0, 8}, {0, 8}, {0, 8}, {t.modes - 1, 6}});
+    for (uint32_t i = 0; i < t.modes; ++i) f.insert(f.end(), {{i & 1, 1}, {0, 16}, {0, 16}, {t.modeMapping, 8}});
+    if (t.framing) f.push_back({1, 1});
+    return f;
+}
+
+std::string withTail(Headers headers, const std::function<void(Tail&, uint32_t)>& change) {
+    const uint32_t ownBooks = codebookCount(headers.setup);
+    headers.setup = withCodebooks(headers.setup, {{256, 8}, {1000, 2}});
+    Tail tail;
+    change(tail, ownBooks);
+    headers.setup = withSetupTail(headers.setup, tailFields(tail));
+    return pageClip(headers);
+}
+
 HeaderWalk walkHeaders(const std::string& clip) {
     MemoryClip memory{clip, parlando::VorbisFirstPageBytes};
     const auto* firstPage = reinterpret_cast<const uint8_t*>(clip.data());

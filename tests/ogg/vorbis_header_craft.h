@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -45,6 +46,26 @@ using Fields = std::vector<std::pair<uint32_t, int>>;
 uint32_t codebookCount(const std::string& setup);
 // The setup packet with everything after its codebooks replaced by `tail`.
 std::string withSetupTail(const std::string& setup, const Fields& tail);
+
+// A setup after its codebooks as the format lays it out: one time slot, one floor, one
+// residue of the interleaved kind, one mapping and the modes, each with the values below.
+struct Tail {
+    bool lineSpectral = false;  // the first kind of floor
+    uint32_t floorBook = 0;     // its book
+    uint32_t barkBands = 32;    // and its bands
+    uint32_t partitions = 1;    // of a floor of the second kind
+    uint32_t classDimensions = 1;
+    uint32_t residuePartitions = 1;
+    uint32_t phraseBook = 0;
+    uint32_t modes = 2;
+    uint32_t modeMapping = 0;
+    bool framing = true;
+};
+Fields tailFields(const Tail& tail);
+// The clip's headers with two books after its own (one of 256 entries with 8-dimensional
+// values, one of 1000 entries in two dimensions to phrase residue partitions) and the tail
+// `change` makes, given the number of the clip's own books; paged.
+std::string withTail(Headers headers, const std::function<void(Tail&, uint32_t)>& change);
 
 // The plug-in's walk of the header pages after the first one: whether it lets the clip through
 // to the stream decoder, and how much it read.

@@ -81,6 +81,20 @@ std::string headersAtTheHeapShare() {
     return longClipWith(books);
 }
 
+// The same clip with a setup whose modes' residue decode maps take as much of the share as the
+// walk lets through: the heap while it plays.
+std::string modeTablesAtTheHeapShare() {
+    const vorbis_craft::Headers headers = vorbis_craft::splitClip(ogg<Stereo44100Long>());
+    auto withPartitions = [&](uint32_t partitions) {
+        return vorbis_craft::withTail(headers, [&](vorbis_craft::Tail& tail, uint32_t ownBooks) {
+            tail.phraseBook = ownBooks + 1, tail.residuePartitions = partitions, tail.modes = 4;
+        });
+    };
+    uint32_t partitions = 1;
+    while (partitions < 31 && vorbis_craft::walkHeaders(withPartitions(partitions + 1)).bounded) ++partitions;
+    return withPartitions(partitions);
+}
+
 class ThreadStacks : public engine_rig::EngineRig, public testing::WithParamInterface<StackCase> {
 protected:
     // Plays the request until the engine has ended the clip; false when it never did or ended it
@@ -133,6 +147,8 @@ INSTANTIATE_TEST_SUITE_P(
                     StackCase{"ogg_book_at_the_stack_bound", "ogg", parlando::initOggDecoder, bookAtTheStackBound, 0},
                     StackCase{"ogg_headers_at_the_heap_share", "ogg", parlando::initOggDecoder, headersAtTheHeapShare,
                               0},
+                    StackCase{"ogg_mode_tables_at_the_heap_share", "ogg", parlando::initOggDecoder,
+                              modeTablesAtTheHeapShare, 0},
                     StackCase{At3Stereo, "at3", parlando::initAt3Decoder, at3<At3Stereo>, at3_clips::Atrac3Start},
                     StackCase{At3PlusStereo, "at3", parlando::initAt3Decoder, at3<At3PlusStereo>,
                               at3_clips::Atrac3plusStart},
