@@ -2,6 +2,8 @@
 #include <cstring>
 
 #include "playback/decoder_table.h"
+#include "playback/little_endian.h"
+#include "playback/ogg_last_page.h"
 #include "playback/ogg_stream_io.h"
 #include "playback/pack_stream.h"
 #include "playback/pcm_frames.h"
@@ -41,12 +43,15 @@ int32_t totalFrames(OggVorbis_File* stream) {
 // Tremor does not survive running out of heap or stack while it opens or decodes a stream, so
 // a stream too large for either must be refused before Tremor allocates for it. The header pages
 // are read through the clip's own callbacks and the clip is put back at its start for Tremor.
+// A chained clip is refused too: Tremor would keep each further stream's headers on its heap.
 bool headersFit(void* dataSource, const ov_callbacks& callbacks) {
+    constexpr uint32_t SerialAt = 14;
     static uint8_t page[VorbisFirstPageBytes];
     const size_t got = callbacks.read_func(page, 1, sizeof page, dataSource);
     const bool fits = isPlayableVorbisFirstPage(page, uint32_t(got)) &&
                       areVorbisHeadersBounded(callbacks.read_func, dataSource, page);
-    return callbacks.seek_func(dataSource, 0, sys::SeekSet) == 0 && fits;
+    return callbacks.seek_func(dataSource, 0, sys::SeekSet) == 0 && fits &&
+           isLastPageOfStream(callbacks, dataSource, readU32(page + SerialAt));
 }
 
 int oggOpen(const void* source, int fromPack) {
