@@ -3,17 +3,11 @@
 #include <cstring>
 
 #include "playback/little_endian.h"
-#include "playback/ogg_page_checksum.h"
+#include "playback/ogg_page.h"
 
 namespace parlando {
 namespace {
 
-constexpr uint32_t PageHeaderBytes = 27;
-constexpr uint32_t SerialAt = 14;
-constexpr uint32_t SequenceAt = 18;
-constexpr uint32_t SegmentCountAt = 26;
-constexpr uint8_t ContinuesPacket = 0x01;
-constexpr uint8_t BeginsStream = 0x02;
 constexpr uint8_t FullSegment = 255;  // a packet goes on past a segment of this size
 constexpr uint32_t ChunkBytes = 1024;
 
@@ -26,7 +20,7 @@ struct HeaderPages {
     uint32_t byteLimit;
     bool failed;
     bool pageOpen;
-    uint8_t header[PageHeaderBytes + 255];  // the current page's header and lacing values
+    uint8_t header[OggPageHeaderBytes + 255];  // the current page's header and lacing values
     uint32_t segmentCount;
     uint32_t nextSegment;
     bool segmentStarted;
@@ -57,10 +51,10 @@ bool readExactly(uint8_t* into, uint32_t count) {
 bool currentPageIntact() { return pages.pageOpen && pages.checksum == readU32(pages.header + OggChecksumAt); }
 
 bool pageHeaderFits(const uint8_t* header, bool packetOpen) {
-    const bool continues = (header[5] & ContinuesPacket) != 0;
-    return std::memcmp(header, "OggS", 4) == 0 && header[4] == 0 && (header[5] & BeginsStream) == 0 &&
-           continues == packetOpen && readU32(header + SerialAt) == pages.serial &&
-           readU32(header + SequenceAt) == pages.nextSequence;
+    const bool continues = (header[5] & OggContinuesPacket) != 0;
+    return std::memcmp(header, "OggS", 4) == 0 && header[4] == 0 && (header[5] & OggBeginsStream) == 0 &&
+           continues == packetOpen && readU32(header + OggSerialAt) == pages.serial &&
+           readU32(header + OggSequenceAt) == pages.nextSequence;
 }
 
 // Moves on to the next page; the one before must have been intact.
@@ -68,13 +62,13 @@ bool nextPage() {
     if (pages.pageOpen && !currentPageIntact()) return fail();
     uint8_t* header = pages.header;
     const bool packetOpen = pages.segmentStarted && pages.segmentSize == FullSegment;
-    if (!readExactly(header, PageHeaderBytes) || !pageHeaderFits(header, packetOpen)) return fail();
-    pages.segmentCount = header[SegmentCountAt];
-    if (!readExactly(header + PageHeaderBytes, pages.segmentCount)) return false;
+    if (!readExactly(header, OggPageHeaderBytes) || !pageHeaderFits(header, packetOpen)) return fail();
+    pages.segmentCount = header[OggSegmentCountAt];
+    if (!readExactly(header + OggPageHeaderBytes, pages.segmentCount)) return false;
     uint32_t body = 0;
-    for (uint32_t i = 0; i < pages.segmentCount; ++i) body += header[PageHeaderBytes + i];
-    const uint32_t pageBytes = PageHeaderBytes + pages.segmentCount + body;
-    pages.checksum = oggChecksumFromStart(header, PageHeaderBytes + pages.segmentCount);
+    for (uint32_t i = 0; i < pages.segmentCount; ++i) body += header[OggPageHeaderBytes + i];
+    const uint32_t pageBytes = OggPageHeaderBytes + pages.segmentCount + body;
+    pages.checksum = oggChecksumFromStart(header, OggPageHeaderBytes + pages.segmentCount);
     pages.pageOpen = true;
     pages.nextSequence += 1;
     pages.nextSegment = 0;
@@ -105,8 +99,8 @@ void beginHeaderPages(ClipRead read, void* source, const uint8_t* firstPage, uin
     std::memset(&pages, 0, sizeof pages);
     pages.read = read;
     pages.source = source;
-    pages.serial = readU32(firstPage + SerialAt);
-    pages.nextSequence = readU32(firstPage + SequenceAt) + 1;
+    pages.serial = readU32(firstPage + OggSerialAt);
+    pages.nextSequence = readU32(firstPage + OggSequenceAt) + 1;
     pages.byteLimit = byteLimit;
 }
 
@@ -117,7 +111,7 @@ bool nextPacketByte(uint8_t* byte) {
             return false;
         }
         if (pages.nextSegment == pages.segmentCount && !nextPage()) return false;
-        pages.segmentSize = pages.header[PageHeaderBytes + pages.nextSegment++];
+        pages.segmentSize = pages.header[OggPageHeaderBytes + pages.nextSegment++];
         pages.segmentLeft = pages.segmentSize;
         pages.segmentStarted = true;
         pages.endTold = false;

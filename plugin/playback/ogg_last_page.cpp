@@ -3,16 +3,13 @@
 #include <cstring>
 
 #include "playback/little_endian.h"
-#include "playback/ogg_page_checksum.h"
+#include "playback/ogg_page.h"
 #include "sys/firmware.h"
 
 namespace parlando {
 namespace {
 
 constexpr int64_t StepBytes = 65535;
-constexpr uint32_t PageHeaderBytes = 27;
-constexpr uint32_t SerialAt = 14;
-constexpr uint32_t SegmentCountAt = 26;
 constexpr uint32_t ChunkBytes = 4096;
 
 // Static, not on readThread's stack. `chunk` holds the clip's bytes from `chunkAt`.
@@ -25,7 +22,7 @@ struct TailScan {
     int64_t chunkAt;
     uint32_t chunkFill;
     uint8_t chunk[ChunkBytes];
-    uint8_t header[PageHeaderBytes + 255];
+    uint8_t header[OggPageHeaderBytes + 255];
 };
 
 TailScan scan;
@@ -79,24 +76,24 @@ enum class Found { Page, NoPage, Cut };
 // checksum, nothing else. A page running past the end is cut: the scan ends there.
 Found pageAt(int64_t at, uint32_t* pageBytes) {
     uint8_t* header = scan.header;
-    if (scan.end - at < PageHeaderBytes) return Found::Cut;
+    if (scan.end - at < OggPageHeaderBytes) return Found::Cut;
     // The header with its longest lacing held at once: the scan goes on from `at` after a miss.
     const int64_t left = scan.end - at;
     const uint32_t headerMost = sizeof scan.header;
     if (!holdBytes(at, left < headerMost ? uint32_t(left) : headerMost) ||
-        !copyBytes(at, header, PageHeaderBytes))
+        !copyBytes(at, header, OggPageHeaderBytes))
         return Found::Cut;
     if (std::memcmp(header, "OggS", 4) != 0) return Found::NoPage;
-    const uint32_t segments = header[SegmentCountAt];
-    if (scan.end - at < PageHeaderBytes + segments ||
-        !copyBytes(at + PageHeaderBytes, header + PageHeaderBytes, segments))
+    const uint32_t segments = header[OggSegmentCountAt];
+    if (scan.end - at < OggPageHeaderBytes + segments ||
+        !copyBytes(at + OggPageHeaderBytes, header + OggPageHeaderBytes, segments))
         return Found::Cut;
     uint32_t body = 0;
-    for (uint32_t i = 0; i < segments; ++i) body += header[PageHeaderBytes + i];
-    *pageBytes = PageHeaderBytes + segments + body;
+    for (uint32_t i = 0; i < segments; ++i) body += header[OggPageHeaderBytes + i];
+    *pageBytes = OggPageHeaderBytes + segments + body;
     if (scan.end - at < *pageBytes) return Found::Cut;
-    uint32_t checksum = oggChecksumFromStart(header, PageHeaderBytes + segments);
-    if (!checksumBytes(at + PageHeaderBytes + segments, body, &checksum)) return Found::Cut;
+    uint32_t checksum = oggChecksumFromStart(header, OggPageHeaderBytes + segments);
+    if (!checksumBytes(at + OggPageHeaderBytes + segments, body, &checksum)) return Found::Cut;
     return checksum == readU32(header + OggChecksumAt) ? Found::Page : Found::NoPage;
 }
 
@@ -119,7 +116,7 @@ bool lastPageFrom(int64_t begin, uint32_t* serial) {
             at = nextCapture(at);
             continue;
         }
-        *serial = readU32(scan.header + SerialAt);
+        *serial = readU32(scan.header + OggSerialAt);
         found = true;
         at += pageBytes;
     }

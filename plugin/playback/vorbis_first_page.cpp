@@ -3,16 +3,13 @@
 #include <cstring>
 
 #include "playback/little_endian.h"
-#include "playback/ogg_page_checksum.h"
+#include "playback/ogg_page.h"
 
 namespace parlando {
 namespace {
 
-constexpr uint32_t SegmentCountAt = 26;
 constexpr uint32_t PacketAt = 28;
 constexpr uint32_t IdPacketBytes = 30;
-constexpr uint8_t BeginsStream = 0x02;
-constexpr uint8_t ContinuesPacket = 0x01;
 constexpr uint8_t MaxChannels = 2;
 // Block sizes are powers of two; the Vorbis range is 2^6 to 2^13. Tremor keeps two buffers of
 // the long block size per channel: at 2^12 a stereo clip peaks near 190 KiB of the 256 KiB
@@ -22,8 +19,8 @@ constexpr uint8_t MaxBlockExponent = 12;
 
 bool isFirstPageOfOneIdPacket(const uint8_t* page) {
     return std::memcmp(page, "OggS", 4) == 0 && page[4] == 0 &&
-           (page[5] & (BeginsStream | ContinuesPacket)) == BeginsStream && page[SegmentCountAt] == 1 &&
-           page[SegmentCountAt + 1] == IdPacketBytes;
+           (page[5] & (OggBeginsStream | OggContinuesPacket)) == OggBeginsStream && page[OggSegmentCountAt] == 1 &&
+           page[OggSegmentCountAt + 1] == IdPacketBytes;
 }
 
 bool isBoundedIdHeader(const uint8_t* packet) {

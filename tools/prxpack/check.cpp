@@ -1,18 +1,11 @@
 #include "check.h"
 
-#include <cstdio>
 #include <functional>
 
 #include "prx_format.h"
 
 namespace prxpack {
 namespace {
-
-std::string hex(uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%x", value);
-    return text;
-}
 
 // The loaded image: the segment's bytes, zeros for the bss.
 struct Image {

@@ -5,6 +5,13 @@
 #include <iterator>
 
 namespace prxpack {
+
+std::string hex(uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%x", value);
+    return text;
+}
+
 namespace {
 
 void need(std::span<const uint8_t> bytes, uint64_t offset, uint64_t count, const char* what) {

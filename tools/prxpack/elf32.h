@@ -15,6 +15,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A value as the messages show it: "0x" and lower-case hex digits.
+std::string hex(uint32_t value);
+
 inline constexpr uint16_t ElfTypeExecutable = 2;
 inline constexpr uint16_t ElfMachineMips = 8;
 inline constexpr uint32_t SectionProgramBits = 1;

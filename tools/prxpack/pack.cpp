@@ -1,19 +1,12 @@
 #include "pack.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <map>
 
 #include "prx_format.h"
 
 namespace prxpack {
 namespace {
-
-std::string hex(uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%x", value);
-    return text;
-}
 
 bool kept(const Section& section) {
     return section.allocated() && (section.type == SectionProgramBits || section.type == SectionNoBits);

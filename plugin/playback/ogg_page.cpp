@@ -1,4 +1,4 @@
-#include "playback/ogg_page_checksum.h"
+#include "playback/ogg_page.h"
 
 namespace parlando {
 namespace {
