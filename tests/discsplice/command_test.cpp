@@ -6,6 +6,7 @@
 
 #include <fstream>
 
+#include "disc_checks.h"
 #include "run_fixture.h"
 
 namespace disctest {
@@ -122,33 +123,43 @@ TEST_F(DiscspliceTest, MissingBinOrMc1ExtensionLeavesImageUntouched) {
     }
 }
 
-// Placement is worked out whole before the first write, so a refused run writes nothing at all.
-TEST_F(DiscspliceTest, RefusedPlacementLeavesImageUntouched) {
-    struct Case {
-        const char* what;
-        std::vector<ListRecord> extra;  // records of other extensions besides the "bin" ones
-        std::string line;
-    };
-    const Case cases[] = {
-        {"no other extension: E is 0", {}, "First free sector lies in the system area or volume descriptors.\n"},
-        {"E inside the volume descriptors", {{"boot", Dat, "", 0, 100}},
-         "First free sector lies in the system area or volume descriptors.\n"},
-        {"second copy would pass 4 GiB", {{"far", Dat, "", 0x1FFFFE, 0}}, "Image full, cannot place :b.bin\n"},
-    };
+// A file list with no other file than the scenario files, or one that leads into the volume
+// descriptors, still gets its copies behind the image, where they take nothing of it.
+TEST_F(DiscspliceTest, FileListOfScenarioFilesAlonePlacesBehindTheImage) {
+    const std::vector<std::vector<ListRecord>> others = {{}, {{"boot", Dat, "", 0, 100}}};
     scenario("a.bin", Bytes{});
     scenario("b.bin", pattern(10, 2));
-    for (const Case& c : cases) {
+    for (const auto& extra : others) {
         fs::remove_all(work / "disc");
         DiscLayout layout = gameLayout();
         layout.records = {{"a", Bin, "a.bin"}, {"b", Bin, "b.bin"}};
-        layout.records.insert(layout.records.end(), c.extra.begin(), c.extra.end());
+        layout.records.insert(layout.records.end(), extra.begin(), extra.end());
         const Disc disc = buildDisc(work / "disc", layout);
-        const Bytes image = readBytes(disc.image);
+        const Bytes before = readBytes(disc.image);
+        const std::uint64_t end = imageEnd(before);
         const RunResult result = insert(disc);
-        EXPECT_EQ(result.status, 1) << c.what;
-        EXPECT_EQ(afterFoundLines(result.output), c.line) << c.what;
-        EXPECT_EQ(readBytes(disc.image), image) << c.what;
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(afterFoundLines(result.output), addedLine("a.bin") + addedLine("b.bin") + doneLine(2, 0));
+        const Bytes after = readBytes(disc.image);
+        EXPECT_EQ(recordsByName(after, disc)["a"].sector, end);
+        expectChangesWithin(before, after,
+                            {extentBytes(disc.extents.at("data.lst")), {VolumeSizeOffset, VolumeSizeOffset + 8},
+                             sectors(end, 2)});
     }
+}
+
+// Placement is worked out whole before the first write, so a refused run writes nothing at all.
+TEST_F(DiscspliceTest, CopyThatWouldPass4GiBLeavesImageUntouched) {
+    scenario("a.bin", Bytes{});
+    scenario("b.bin", pattern(10, 2));
+    DiscLayout layout = gameLayout();
+    layout.records = {{"a", Bin, "a.bin"}, {"b", Bin, "b.bin"}, {"far", Dat, "", 0x1FFFFE, 0}};
+    const Disc disc = buildDisc(work / "disc", layout);
+    const Bytes image = readBytes(disc.image);
+    const RunResult result = insert(disc);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(afterFoundLines(result.output), "Image full, cannot place :b.bin\n");
+    EXPECT_EQ(readBytes(disc.image), image);
 }
 
 // A FIFO would block an open or a read without end, a device would be read without end.

@@ -149,20 +149,20 @@ struct Planner {
     }
 };
 
-TEST(Placement, CopiesGoBackToBackFromEAroundEverySectorInUse) {
+TEST(Placement, NewCopiesGoBackToBackBehindTheImageAndEveryRecord) {
     Planner p;
-    p.records = {{1024, "a", 10, 30, 1}, {1040, "b", 10, 103, 1}, {1056, "c", 5000, 20, 1}, {1072, "d", 10, 40, 1}};
-    p.scenario("a.bin", 2048, 0);   // 2 sectors: [100, 102)
-    p.scenario("b.bin", 2048, 1);   // its old copy at 103 is still in use: [104, 106)
-    p.scenario("c.bin", 100, 2);    // one sector: fits the gap at 102
-    p.scenario("d.bin", 4096, 3);   // 3 sectors: past the file list at 106 and the image's files up to 110
+    p.records = {{1024, "a", 10, 30, 1}, {1040, "b", 10, 103, 1}, {1056, "c", 5000, 20, 1}, {1072, "d", 4096, 40, 1}};
+    p.scenario("a.bin", 2048, 0);   // 2 sectors
+    p.scenario("b.bin", 100, 1);    // its old copy ends behind the image: [104, 105)
+    p.scenario("d.bin", 4096, 3);   // 3 sectors
     p.scenario("e.bin", 100, std::nullopt);
-    const std::uint64_t end = p.plan({100, 18, {106, 107}, {{50, 60}, {107, 108}, {109, 110}}});
-    EXPECT_EQ(p.table["a.bin"].sector, 100u);
-    EXPECT_EQ(p.table["b.bin"].sector, 104u);
-    EXPECT_EQ(p.table["c.bin"].sector, 102u);
-    EXPECT_EQ(p.table["d.bin"].sector, 110u);
-    EXPECT_EQ(end, 113u);
+    EXPECT_EQ(p.plan({100, 90}), 110u);
+    EXPECT_EQ(p.table["a.bin"].sector, 104u);
+    EXPECT_EQ(p.table["b.bin"].sector, 106u);
+    EXPECT_EQ(p.table["d.bin"].sector, 107u);
+    EXPECT_EQ(p.table["e.bin"].sector, 0u);
+    EXPECT_EQ(p.plan({120, 90}), 126u);  // an image or volume that ends later
+    EXPECT_EQ(p.table["a.bin"].sector, 120u);
 }
 
 TEST(Placement, CopyAlreadyInPlaceStaysAndIsNotRewritten) {
@@ -171,17 +171,21 @@ TEST(Placement, CopyAlreadyInPlaceStaysAndIsNotRewritten) {
     p.inPlace = {"b", "c"};
     p.scenario("a.bin", 3000, 0);  // changed: its old sector is in use until the list is written
     p.scenario("b.bin", 100, 1);
-    p.scenario("c.bin", 100, 2);   // in place, but below E: a copy of the game, placed anew
-    EXPECT_EQ(p.plan({100, 18, {10, 11}, {}}), 105u);
+    p.scenario("c.bin", 100, 2);   // in place, but among the game's files: placed anew
+    EXPECT_EQ(p.plan({102, 100}), 105u);
     EXPECT_EQ(p.table["a.bin"].sector, 102u);
     EXPECT_FALSE(p.table["a.bin"].alreadyInPlace);
     EXPECT_EQ(p.table["b.bin"].sector, 101u);
     EXPECT_TRUE(p.table["b.bin"].alreadyInPlace);
     EXPECT_EQ(p.table["c.bin"].sector, 104u);
     EXPECT_FALSE(p.table["c.bin"].alreadyInPlace);
+
+    p.scenario("a.bin", 3000, std::nullopt);
+    p.scenario("c.bin", 100, std::nullopt);
+    EXPECT_EQ(p.plan({102, 100}), 102u);  // only b, kept: nothing is written
 }
 
-TEST(Placement, RefusesCopiesOverTheDescriptorsOrPast4GiB) {
+TEST(Placement, RefusesCopiesPast4GiB) {
     const auto failureOf = [](Planner p, PlacementArea area) -> std::string {
         try {
             p.plan(area);
@@ -193,12 +197,12 @@ TEST(Placement, RefusesCopiesOverTheDescriptorsOrPast4GiB) {
     Planner p;
     p.records = {{1024, "a", 100, 50, 1}};
     p.scenario("a.bin", 100, 0);
-    EXPECT_EQ(failureOf(p, {0, 18, {40, 41}, {}}), "First free sector lies in the system area or volume descriptors.");
-    EXPECT_EQ(failureOf(p, {17, 18, {40, 41}, {}}), "First free sector lies in the system area or volume descriptors.");
-    EXPECT_EQ(failureOf(p, {MaxImageSectors - 1, 18, {40, 41}, {}}), "");
-    EXPECT_EQ(failureOf(p, {MaxImageSectors, 18, {40, 41}, {}}), "Image full, cannot place :a.bin");
-    p.scenario("a.bin", 100, std::nullopt);  // nothing to place: E may lie anywhere
-    EXPECT_EQ(failureOf(p, {0, 18, {40, 41}, {}}), "");
+    EXPECT_EQ(failureOf(p, {MaxImageSectors - 1, 18}), "");
+    EXPECT_EQ(failureOf(p, {MaxImageSectors, 18}), "Image full, cannot place :a.bin");
+    p.records = {{1024, "a", 100, 0xFFFFFF, 1}};  // a record behind 4 GiB
+    EXPECT_EQ(failureOf(p, {100, 18}), "Image full, cannot place :a.bin");
+    p.scenario("a.bin", 100, std::nullopt);  // nothing to place
+    EXPECT_EQ(failureOf(p, {MaxImageSectors, 18}), "");
 }
 
 }  // namespace

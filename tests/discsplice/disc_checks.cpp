@@ -12,6 +12,10 @@ std::map<std::string, ImageRecord> recordsByName(const Bytes& image, const Disc&
     return byName;
 }
 
+std::uint64_t imageEnd(const Bytes& image) {
+    return std::max<std::uint64_t>((image.size() + 2047) / 2048, le32(image, VolumeSizeOffset));
+}
+
 void expectCopy(const Bytes& image, const ImageRecord& record, const Bytes& contents) {
     EXPECT_EQ(record.size, contents.size()) << record.name;
     EXPECT_EQ(imageBytes(image, record.sector, record.size), contents) << record.name;

@@ -17,6 +17,9 @@ using ByteRange = std::pair<std::uint64_t, std::uint64_t>;  // [first, end) in b
 // Records by name, the later of two with one name winning, as the program reads them.
 std::map<std::string, ImageRecord> recordsByName(const Bytes& image, const Disc& disc);
 
+// The first sector behind the image's last byte and its volume: where new copies begin.
+std::uint64_t imageEnd(const Bytes& image);
+
 // The copy a record leads to: its bytes, and zeros to the end of its span.
 void expectCopy(const Bytes& image, const ImageRecord& record, const Bytes& contents);
 

@@ -13,7 +13,7 @@ std::uint64_t firstFree(const Disc& disc) {
     return last.sector + span(last.size);
 }
 
-TEST_F(DiscspliceTest, PlacesCopiesBackToBackInByteOrderBehindTheGameFiles) {
+TEST_F(DiscspliceTest, PlacesCopiesBackToBackInByteOrderBehindTheImage) {
     const Disc disc = buildDisc(work / "disc", gameLayout());
     const Bytes before = readBytes(disc.image);
     const std::map<std::string, Bytes> files = {
@@ -30,7 +30,7 @@ TEST_F(DiscspliceTest, PlacesCopiesBackToBackInByteOrderBehindTheGameFiles) {
                                  doneLine(3, 3));
 
     const Bytes after = readBytes(disc.image);
-    const std::uint64_t e = firstFree(disc);
+    const std::uint64_t e = imageEnd(before);
     auto records = recordsByName(after, disc);
     // Spans: 2047 bytes take 1 sector, 2048 bytes take 2, 0 bytes take 1.
     EXPECT_EQ(records["a"].sector, e);
@@ -63,14 +63,15 @@ TEST_F(DiscspliceTest, KeyOrderIsUnsignedByteOrderNotListingOrder) {
     // The records spell "é" as the program does, in its code page.
     for (const std::string& name : names) layout.records.push_back({programName(name), Bin, "a.bin"});
     const Disc disc = buildDisc(work / "disc", layout);
+    const Bytes before = readBytes(disc.image);
     for (std::size_t i = 0; i < names.size(); ++i) scenario(names[i] + ".bin", pattern(3000, static_cast<std::uint8_t>(i)));
 
     const RunResult result = insert(disc);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(afterFoundLines(result.output), addedLine("Z.bin") + addedLine("m.bin") + addedLine("z.bin") +
                                  addedLine(programName("\xC3\xA9.bin")) + doneLine(4, 0));
+    const std::uint64_t e = imageEnd(before);
     auto records = recordsByName(readBytes(disc.image), disc);
-    const std::uint64_t e = firstFree(disc);
     EXPECT_EQ(records["Z"].sector, e);
     EXPECT_EQ(records["m"].sector, e + 2);
     EXPECT_EQ(records["z"].sector, e + 4);
@@ -83,6 +84,7 @@ TEST_F(DiscspliceTest, OnlyTheLaterOfTwoRecordsWithOneNameIsRepointed) {
     layout.files["a2.bin"] = pattern(700, 9);
     layout.records.push_back({"a", Bin, "a2.bin"});
     const Disc disc = buildDisc(work / "disc", layout);
+    const std::uint64_t end = imageEnd(readBytes(disc.image));
     scenario("a.bin", pattern(4000, 21));
     ASSERT_EQ(insert(disc).status, 0);
 
@@ -91,7 +93,7 @@ TEST_F(DiscspliceTest, OnlyTheLaterOfTwoRecordsWithOneNameIsRepointed) {
     EXPECT_EQ(records[0].sector, disc.extents.at("a.bin").sector);
     EXPECT_EQ(records[0].size, 5000u);
     EXPECT_EQ(records[5].name, "a");
-    EXPECT_EQ(records[5].sector, firstFree(disc));
+    EXPECT_EQ(records[5].sector, end);
     expectCopy(after, records[5], pattern(4000, 21));
     expectTreeReadable(disc, after, work);
 }
@@ -117,18 +119,21 @@ TEST_F(DiscspliceTest, Mc1EntriesAreMarkedOnlyForAddedFilesAndNeverTwice) {
     expectTreeReadable(disc, once, work);
 }
 
-TEST_F(DiscspliceTest, VolumeSizeAlreadyLargeEnoughIsKept) {
+// A volume recorded as longer than the image file: the copies go behind the volume, not the file.
+TEST_F(DiscspliceTest, VolumeLongerThanTheFileIsPlacedBehind) {
     const Disc disc = buildDisc(work / "disc", gameLayout());
     Bytes image = readBytes(disc.image);
-    const std::uint32_t large = firstFree(disc) + 1;  // exactly the end of the one copy below
-    putLe32(image, VolumeSizeOffset, large);
-    for (int i = 0; i < 4; ++i) image[VolumeSizeOffset + 4 + i] = static_cast<std::uint8_t>(large >> (24 - 8 * i));
+    const std::uint32_t volume = static_cast<std::uint32_t>((image.size() + 2047) / 2048) + 5;
+    putLe32(image, VolumeSizeOffset, volume);
+    for (int i = 0; i < 4; ++i) image[VolumeSizeOffset + 4 + i] = static_cast<std::uint8_t>(volume >> (24 - 8 * i));
     writeBytes(disc.image, image);
     scenario("a.bin", pattern(2000, 3));
 
     ASSERT_EQ(insert(disc).status, 0);
     const Bytes after = readBytes(disc.image);
-    EXPECT_TRUE(std::equal(after.begin() + 16 * 2048, after.begin() + 17 * 2048, image.begin() + 16 * 2048));
+    EXPECT_EQ(recordsByName(after, disc)["a"].sector, volume);
+    EXPECT_EQ(le32(after, VolumeSizeOffset), volume + 1);
+    EXPECT_EQ(after.size(), (volume + 1) * 2048u);
     expectTreeReadable(disc, after, work);
 }
 
@@ -157,7 +162,7 @@ TEST_F(DiscspliceTest, RepeatedRunWithTheSameFilesLeavesImageByteIdentical) {
 }
 
 // A later run with fewer files, one of them changed: the copies it does not replace keep their bytes,
-// and the changed file goes to sectors no record leads to.
+// and the changed file goes behind the image as it stands.
 TEST_F(DiscspliceTest, LaterRunWithFewerFilesKeepsEarlierCopiesReadable) {
     const Disc disc = buildDisc(work / "disc", gameLayout());
     scenario("a.bin", pattern(6000, 1));
@@ -165,7 +170,7 @@ TEST_F(DiscspliceTest, LaterRunWithFewerFilesKeepsEarlierCopiesReadable) {
     scenario("c.bin", pattern(10, 3));
     ASSERT_EQ(insert(disc).status, 0);
     const Bytes once = readBytes(disc.image);
-    const std::uint64_t e = firstFree(disc);
+    const std::uint64_t end = imageEnd(once);
 
     fs::remove(scns / "a.bin");
     fs::remove(scns / "c.bin");
@@ -176,16 +181,17 @@ TEST_F(DiscspliceTest, LaterRunWithFewerFilesKeepsEarlierCopiesReadable) {
     expectCopy(twice, records["a"], pattern(6000, 1));
     expectCopy(twice, records["c"], pattern(10, 3));
     expectCopy(twice, records["b"], pattern(4096, 7));
-    EXPECT_EQ(records["b"].sector, e + 7);  // behind c's copy: a (3 sectors), b (3) and c (1) from E on
+    EXPECT_EQ(records["b"].sector, end);
     expectChangesWithin(once, twice,
                         {extentBytes(disc.extents.at("data.lst")), extentBytes(disc.extents.at("ev.mc1")),
-                         {VolumeSizeOffset, VolumeSizeOffset + 8}, sectors(e + 7, 3)});
+                         {VolumeSizeOffset, VolumeSizeOffset + 8}, sectors(end, 3)});
     expectTreeReadable(disc, twice, work);
 
-    // The sectors of b's first copy are free again once no record leads there.
+    // The sectors of b's first copy stay as they are once no record leads there: nothing tells them
+    // from data that no record and no tree names.
     scenario("b.bin", pattern(4096, 8));
     ASSERT_EQ(insert(disc).status, 0);
-    EXPECT_EQ(recordsByName(readBytes(disc.image), disc)["b"].sector, e + 3);
+    EXPECT_EQ(recordsByName(readBytes(disc.image), disc)["b"].sector, end + 3);
 }
 
 TEST_F(DiscspliceTest, GameScenarioFileBehindTheFreeSectorIsNotOverwritten) {
@@ -195,11 +201,13 @@ TEST_F(DiscspliceTest, GameScenarioFileBehindTheFreeSectorIsNotOverwritten) {
     const Disc disc = buildDisc(work / "disc", layout);
     const Extent& zzz = disc.extents.at("zzz.bin");
     ASSERT_EQ(zzz.sector, firstFree(disc));
+    const std::uint64_t end = imageEnd(readBytes(disc.image));
+    ASSERT_GE(end, zzz.sector + span(zzz.size));
     scenario("a.bin", pattern(100, 1));
     ASSERT_EQ(insert(disc).status, 0);
 
     const Bytes after = readBytes(disc.image);
-    EXPECT_EQ(recordsByName(after, disc)["a"].sector, zzz.sector + span(zzz.size));
+    EXPECT_EQ(recordsByName(after, disc)["a"].sector, end);
     expectTreeReadable(disc, after, work);
 }
 

@@ -21,7 +21,6 @@ inline constexpr std::string_view DoneNotAdded = ", not Added :";
 
 // Refusals: each stops the run before the image is written.
 inline constexpr std::string_view ScnFileTooLarge = "Scn File too large :";
-inline constexpr std::string_view NoFreeSector = "First free sector lies in the system area or volume descriptors.";
 inline constexpr std::string_view ImageFull = "Image full, cannot place :";
 inline constexpr std::string_view TreeUnreadable = "Directory tree of iso unreadable.";
 

@@ -4,7 +4,6 @@
 #include <functional>
 #include <vector>
 
-#include "extent.h"
 #include "file_list.h"
 #include "scenario_table.h"
 
@@ -15,10 +14,11 @@ namespace discsplice {
 inline constexpr std::uint64_t MaxImageSectors = std::uint64_t{1} << 21;
 
 struct PlacementArea {
-    std::uint64_t firstFree = 0;         // E
-    std::uint64_t descriptorsEnd = 0;    // nothing is ever placed below it
-    Extent fileList;                     // sectors of "data.lst" itself
-    std::vector<Extent> volume;          // every sector the image's directory trees take
+    // Behind the image file's last byte, its volume, and every sector its directory trees list.
+    std::uint64_t imageEnd = 0;
+    // Behind E and every sector the directory trees list: a record leading there leads to a copy this
+    // program placed, since nothing else it knows of lies there.
+    std::uint64_t ownCopiesFrom = 0;
 };
 
 // Tells whether the image already holds, at the record's sector, exactly the copy that placing the
@@ -26,9 +26,8 @@ struct PlacementArea {
 using CopyInPlace = std::function<bool(const std::string& name, const FileRecord&, const ScenarioEntry&)>;
 
 // Works out, before anything is written, the sector of every entry that has a record, in key order.
-// Throws Failure when E lies below the descriptors' end and a file is to be added, or when a copy would end
-// past MaxImageSectors.
-// Returns the first sector behind every copy and behind E, for the volume space size.
+// Throws Failure when a copy would end past MaxImageSectors.
+// Returns the first sector behind every copy, 0 when no entry has a record, for the volume space size.
 std::uint64_t planPlacement(ScenarioTable& table, const std::vector<FileRecord>& records,
                             const PlacementArea& area, const CopyInPlace& copyInPlace);
 

@@ -1,5 +1,6 @@
 #include "run.h"
 
+#include <algorithm>
 #include <ostream>
 #include <set>
 
@@ -62,6 +63,19 @@ Counts writeCopies(DiscImage& image, const ScenarioTable& table, const std::vect
     return counts;
 }
 
+std::uint64_t treesEnd(const DirectoryTrees& trees) {
+    std::uint64_t end = 0;
+    for (const Extent& extent : trees.taken) end = std::max(end, extent.end);
+    return end;
+}
+
+PlacementArea placementArea(const DiscImage& image, const VolumeDescriptors& descriptors, const DirectoryTrees& trees,
+                            const RecordScan& scan) {
+    const std::uint64_t fileEnd = (image.length() + SectorBytes - 1) / SectorBytes;
+    const std::uint64_t volumeEnd = std::max<std::uint64_t>(fileEnd, largestVolumeSpaceSize(descriptors));
+    return {std::max(volumeEnd, treesEnd(trees)), std::max(scan.firstFree, treesEnd(trees))};
+}
+
 // Every placement is planned before the first write. Then each step is durable before the next
 // begins, so a run that stops anywhere leaves a state the game reads whole: the copies (and the
 // volume size that covers them) while no record leads there yet, then the file list that leads to
@@ -74,8 +88,7 @@ Counts insertScenarioFiles(DiscImage& image, const VolumeDescriptors& descriptor
     if (extensions.bin == 0 || extensions.mc1 == 0) throw Failure(std::string(messages::ExtensionsNotFound));
     const std::vector<FileRecord> records = readRecords(storedList);
     const RecordScan scan = scanRecords(records, extensions, table);
-    const PlacementArea area{scan.firstFree, descriptors.end,
-                             {location.sector, location.sector + sectorSpan(location.length)}, trees.taken};
+    const PlacementArea area = placementArea(image, descriptors, trees, scan);
     std::vector<std::uint8_t> buffer(CopyBufferBytes);
     const std::uint64_t volumeEnd = planPlacement(
         table, records, area, [&](const std::string& name, const FileRecord& record, const ScenarioEntry& entry) {

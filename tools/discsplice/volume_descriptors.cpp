@@ -1,5 +1,6 @@
 #include "volume_descriptors.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -39,6 +40,14 @@ VolumeDescriptors readVolumeDescriptors(DiscImage& image) {
 std::uint32_t storedVolumeSpaceSize(const VolumeDescriptors& descriptors) {
     if (!descriptors.primary) return 0;
     return readLe32(descriptors.primary->bytes, VolumeSpaceSizeInDescriptor);
+}
+
+std::uint32_t largestVolumeSpaceSize(const VolumeDescriptors& descriptors) {
+    std::uint32_t largest = 0;
+    for (const VolumeDescriptor& volume : descriptors.volumes) {
+        largest = std::max(largest, readLe32(volume.bytes, VolumeSpaceSizeInDescriptor));
+    }
+    return largest;
 }
 
 void growVolume(DiscImage& image, const VolumeDescriptors& descriptors, std::uint32_t firstFree) {

@@ -31,6 +31,8 @@ struct VolumeDescriptors {
 VolumeDescriptors readVolumeDescriptors(DiscImage& image);
 
 std::uint32_t storedVolumeSpaceSize(const VolumeDescriptors& descriptors);
+// The largest volume space size that any primary or supplementary descriptor gives.
+std::uint32_t largestVolumeSpaceSize(const VolumeDescriptors& descriptors);
 
 // Raises the primary descriptor's volume space size, in both byte orders, to firstFree when it is
 // smaller; never shrinks it. Writes nothing when there is nothing to raise.
