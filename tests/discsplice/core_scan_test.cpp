@@ -142,6 +142,9 @@ struct Planner {
         table[name] = ScenarioEntry{{}, size, record, 0, false};
     }
     std::uint64_t plan(PlacementArea area) {
+        return placement(area).copiesEnd;
+    }
+    Placement placement(PlacementArea area) {
         return planPlacement(table, records, area,
                              [this](const std::string&, const FileRecord& record, const ScenarioEntry&) {
                                  return inPlace.contains(record.name);

@@ -29,9 +29,10 @@ bool keptInPlace(const std::string& name, const FileRecord& record, const Scenar
 
 }  // namespace
 
-std::uint64_t planPlacement(ScenarioTable& table, const std::vector<FileRecord>& records,
-                            const PlacementArea& area, const CopyInPlace& copyInPlace) {
-    std::uint64_t next = firstNewSector(records, area);
+Placement planPlacement(ScenarioTable& table, const std::vector<FileRecord>& records, const PlacementArea& area,
+                        const CopyInPlace& copyInPlace) {
+    const std::uint64_t start = firstNewSector(records, area);
+    std::uint64_t next = start;
     std::uint64_t end = 0;
     for (auto& [name, entry] : table) {
         if (!entry.record) continue;
@@ -40,14 +41,14 @@ std::uint64_t planPlacement(ScenarioTable& table, const std::vector<FileRecord>&
         entry.alreadyInPlace = keptInPlace(name, record, entry, area, copyInPlace);
         std::uint64_t sector = record.sector;
         if (!entry.alreadyInPlace) {
-            if (next + span > MaxImageSectors) throw Failure(std::string(messages::ImageFull) + name);
+            if (next + span + area.trailingSectors > MaxImageSectors) throw Failure(std::string(messages::ImageFull) + name);
             sector = next;
             next += span;
         }
         entry.sector = static_cast<std::uint32_t>(sector);
         end = std::max(end, sector + span);
     }
-    return end;
+    return {end, next == start ? 0 : next};
 }
 
 }  // namespace discsplice

@@ -19,6 +19,13 @@ struct PlacementArea {
     // Behind E and every sector the directory trees list: a record leading there leads to a copy this
     // program placed, since nothing else it knows of lies there.
     std::uint64_t ownCopiesFrom = 0;
+    // Sectors that must fit behind the last new copy.
+    std::uint64_t trailingSectors = 0;
+};
+
+struct Placement {
+    std::uint64_t copiesEnd = 0;     // behind every copy, new or kept; 0 when no entry has a record
+    std::uint64_t newCopiesEnd = 0;  // behind the new copies, where the trailing sectors go; 0 when there are none
 };
 
 // Tells whether the image already holds, at the record's sector, exactly the copy that placing the
@@ -26,9 +33,8 @@ struct PlacementArea {
 using CopyInPlace = std::function<bool(const std::string& name, const FileRecord&, const ScenarioEntry&)>;
 
 // Works out, before anything is written, the sector of every entry that has a record, in key order.
-// Throws Failure when a copy would end past MaxImageSectors.
-// Returns the first sector behind every copy, 0 when no entry has a record, for the volume space size.
-std::uint64_t planPlacement(ScenarioTable& table, const std::vector<FileRecord>& records,
+// Throws Failure when a copy, with the trailing sectors behind it, would end past MaxImageSectors.
+Placement planPlacement(ScenarioTable& table, const std::vector<FileRecord>& records,
                             const PlacementArea& area, const CopyInPlace& copyInPlace);
 
 }  // namespace discsplice

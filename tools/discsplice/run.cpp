@@ -1,6 +1,7 @@
 #include "run.h"
 
 #include <algorithm>
+#include <optional>
 #include <ostream>
 #include <set>
 
@@ -15,6 +16,7 @@
 #include "record_scan.h"
 #include "scenario_copy.h"
 #include "scenario_table.h"
+#include "udf_anchor.h"
 #include "volume_descriptors.h"
 
 namespace discsplice {
@@ -76,6 +78,15 @@ PlacementArea placementArea(const DiscImage& image, const VolumeDescriptors& des
     return {std::max(volumeEnd, treesEnd(trees)), std::max(scan.firstFree, treesEnd(trees))};
 }
 
+// On a UDF bridge the volume that grows ends in the anchor again.
+std::uint64_t writeTrailingAnchor(DiscImage& image, const std::optional<std::vector<std::uint8_t>>& anchor,
+                                  const Placement& placement) {
+    if (!anchor || placement.newCopiesEnd == 0) return placement.copiesEnd;
+    image.writeAt(placement.newCopiesEnd * SectorBytes,
+                  anchorAt(*anchor, static_cast<std::uint32_t>(placement.newCopiesEnd)));
+    return std::max(placement.copiesEnd, placement.newCopiesEnd + 1);
+}
+
 // Every placement is planned before the first write. Then each step is durable before the next
 // begins, so a run that stops anywhere leaves a state the game reads whole: the copies (and the
 // volume size that covers them) while no record leads there yet, then the file list that leads to
@@ -88,15 +99,18 @@ Counts insertScenarioFiles(DiscImage& image, const VolumeDescriptors& descriptor
     if (extensions.bin == 0 || extensions.mc1 == 0) throw Failure(std::string(messages::ExtensionsNotFound));
     const std::vector<FileRecord> records = readRecords(storedList);
     const RecordScan scan = scanRecords(records, extensions, table);
-    const PlacementArea area = placementArea(image, descriptors, trees, scan);
+    const std::optional<std::vector<std::uint8_t>> anchor = firstUdfAnchor(image);
+    PlacementArea area = placementArea(image, descriptors, trees, scan);
+    area.trailingSectors = anchor ? 1 : 0;
     std::vector<std::uint8_t> buffer(CopyBufferBytes);
-    const std::uint64_t volumeEnd = planPlacement(
+    const Placement placement = planPlacement(
         table, records, area, [&](const std::string& name, const FileRecord& record, const ScenarioEntry& entry) {
             return copyInPlace(image, record.sector, entry, name, buffer);
         });
 
     std::vector<std::uint8_t> list = storedList;
     const Counts counts = writeCopies(image, table, records, extensions.bin, list, buffer, out);
+    const std::uint64_t volumeEnd = writeTrailingAnchor(image, anchor, placement);
     growVolume(image, descriptors, static_cast<std::uint32_t>(volumeEnd));
     image.sync();
     if (list != storedList) image.writeAt(location.sector * SectorBytes, list);
