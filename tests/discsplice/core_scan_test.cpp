@@ -11,6 +11,7 @@
 #include "mc1_file.h"
 #include "memory_stream.h"
 #include "placement.h"
+#include "udf_anchor.h"
 #include "volume_descriptors.h"
 
 namespace discsplice {
@@ -132,6 +133,40 @@ TEST(Mc1File, MarksStayInsideTheFile) {
     EXPECT_EQ(tiny, (Bytes{1, 0, 0}));
 }
 
+// A sector whose first 16 bytes are a UDF descriptor tag of the identifier, naming the location.
+Bytes udfTag(std::uint16_t identifier, std::uint32_t location) {
+    Bytes sector(2048, 0x5A);
+    std::fill_n(sector.begin(), 16, 0);
+    sector[0] = static_cast<std::uint8_t>(identifier);
+    sector[2] = 2;
+    put32(sector, 12, location);
+    std::uint8_t sum = 0;
+    for (std::size_t i = 0; i < 16; ++i) sum = static_cast<std::uint8_t>(sum + sector[i]);
+    sector[4] = sum;
+    return sector;
+}
+
+TEST(UdfAnchor, FoundOnlyWholeAtSector256AndRecordedAnewWithItsLocation) {
+    const auto imageWith = [](const Bytes& sector) {
+        Bytes bytes(256 * 2048, 0);
+        bytes.insert(bytes.end(), sector.begin(), sector.end());
+        return DiscImage(std::make_unique<disctest::MemoryStream>(bytes));
+    };
+    const Bytes anchor = udfTag(2, 256);
+    DiscImage image = imageWith(anchor);
+    ASSERT_EQ(firstUdfAnchor(image), anchor);
+    EXPECT_EQ(anchorAt(anchor, 1000), udfTag(2, 1000));
+
+    Bytes badSum = anchor;
+    ++badSum[4];
+    for (const Bytes& other : {badSum, udfTag(2, 257), udfTag(1, 256), Bytes(2048, 0)}) {
+        DiscImage none = imageWith(other);
+        EXPECT_FALSE(firstUdfAnchor(none));
+    }
+    DiscImage shorter = imageWith(Bytes(anchor.begin(), anchor.end() - 1));
+    EXPECT_FALSE(firstUdfAnchor(shorter));
+}
+
 // A plan over records alone, with copies never found in place unless a name is listed.
 struct Planner {
     std::vector<FileRecord> records;
@@ -140,9 +175,6 @@ struct Planner {
 
     void scenario(const std::string& name, std::uint32_t size, std::optional<std::size_t> record) {
         table[name] = ScenarioEntry{{}, size, record, 0, false};
-    }
-    std::uint64_t plan(PlacementArea area) {
-        return placement(area).copiesEnd;
     }
     Placement placement(PlacementArea area) {
         return planPlacement(table, records, area,
@@ -159,12 +191,14 @@ TEST(Placement, NewCopiesGoBackToBackBehindTheImageAndEveryRecord) {
     p.scenario("b.bin", 100, 1);    // its old copy ends behind the image: [104, 105)
     p.scenario("d.bin", 4096, 3);   // 3 sectors
     p.scenario("e.bin", 100, std::nullopt);
-    EXPECT_EQ(p.plan({100, 90}), 110u);
+    const Placement placement = p.placement({100, 90});
+    EXPECT_EQ(placement.copiesEnd, 110u);
+    EXPECT_EQ(placement.newCopiesEnd, 110u);
     EXPECT_EQ(p.table["a.bin"].sector, 104u);
     EXPECT_EQ(p.table["b.bin"].sector, 106u);
     EXPECT_EQ(p.table["d.bin"].sector, 107u);
     EXPECT_EQ(p.table["e.bin"].sector, 0u);
-    EXPECT_EQ(p.plan({120, 90}), 126u);  // an image or volume that ends later
+    EXPECT_EQ(p.placement({120, 90}).copiesEnd, 126u);  // an image or volume that ends later
     EXPECT_EQ(p.table["a.bin"].sector, 120u);
 }
 
@@ -175,7 +209,7 @@ TEST(Placement, CopyAlreadyInPlaceStaysAndIsNotRewritten) {
     p.scenario("a.bin", 3000, 0);  // changed: its old sector is in use until the list is written
     p.scenario("b.bin", 100, 1);
     p.scenario("c.bin", 100, 2);   // in place, but among the game's files: placed anew
-    EXPECT_EQ(p.plan({102, 100}), 105u);
+    EXPECT_EQ(p.placement({102, 100}).copiesEnd, 105u);
     EXPECT_EQ(p.table["a.bin"].sector, 102u);
     EXPECT_FALSE(p.table["a.bin"].alreadyInPlace);
     EXPECT_EQ(p.table["b.bin"].sector, 101u);
@@ -185,13 +219,14 @@ TEST(Placement, CopyAlreadyInPlaceStaysAndIsNotRewritten) {
 
     p.scenario("a.bin", 3000, std::nullopt);
     p.scenario("c.bin", 100, std::nullopt);
-    EXPECT_EQ(p.plan({102, 100}), 102u);  // only b, kept: nothing is written
+    EXPECT_EQ(p.placement({102, 100, 1}).copiesEnd, 102u);  // only b, kept: nothing is written
+    EXPECT_EQ(p.placement({102, 100, 1}).newCopiesEnd, 0u);
 }
 
 TEST(Placement, RefusesCopiesPast4GiB) {
     const auto failureOf = [](Planner p, PlacementArea area) -> std::string {
         try {
-            p.plan(area);
+            p.placement(area);
         } catch (const Failure& failure) {
             return failure.line();
         }
@@ -202,6 +237,7 @@ TEST(Placement, RefusesCopiesPast4GiB) {
     p.scenario("a.bin", 100, 0);
     EXPECT_EQ(failureOf(p, {MaxImageSectors - 1, 18}), "");
     EXPECT_EQ(failureOf(p, {MaxImageSectors, 18}), "Image full, cannot place :a.bin");
+    EXPECT_EQ(failureOf(p, {MaxImageSectors - 1, 18, 1}), "Image full, cannot place :a.bin");  // a trailing sector
     p.records = {{1024, "a", 100, 0xFFFFFF, 1}};  // a record behind 4 GiB
     EXPECT_EQ(failureOf(p, {100, 18}), "Image full, cannot place :a.bin");
     p.scenario("a.bin", 100, std::nullopt);  // nothing to place
