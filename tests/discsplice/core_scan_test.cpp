@@ -32,29 +32,32 @@ VolumeDescriptors readDescriptorsOf(const Bytes& bytes) {
     return readVolumeDescriptors(image);
 }
 
-TEST(VolumeDescriptors, SetEndsBehindItsTerminatorOrItsLastDescriptor) {
-    Bytes image(21 * 2048, 0);
-    EXPECT_EQ(readDescriptorsOf(image).end, 16u);  // no descriptors: the system area alone
-    EXPECT_FALSE(readDescriptorsOf(image).primary);
-    for (const std::uint8_t type : {1, 2, 255}) {
-        const std::size_t at = (16 + (type == 255 ? 2 : type - 1)) * 2048;
-        image[at] = type;
-        put(image, at + 1, "CD001");
-    }
+void putDescriptor(Bytes& image, std::uint64_t sector, std::uint8_t type) {
+    image[sector * 2048] = type;
+    put(image, sector * 2048 + 1, "CD001");
+}
+
+TEST(VolumeDescriptors, SetEndsAtItsTerminatorOrTheFirstSectorThatIsNoDescriptor) {
+    Bytes image(22 * 2048, 0);
+    EXPECT_FALSE(readDescriptorsOf(image).primary);  // no descriptors: the system area alone
+    putDescriptor(image, 16, 1);
+    putDescriptor(image, 17, 2);
+    putDescriptor(image, 18, 255);
+    putDescriptor(image, 19, 2);  // behind the terminator: not read
     put32(image, 16 * 2048 + 80, 1234);
+    put32(image, 17 * 2048 + 80, 2000);
     const VolumeDescriptors set = readDescriptorsOf(image);
-    EXPECT_EQ(set.end, 19u);
     ASSERT_TRUE(set.primary);
     EXPECT_EQ(set.primary->sector, 16u);
     EXPECT_EQ(storedVolumeSpaceSize(set), 1234u);
+    EXPECT_EQ(largestVolumeSpaceSize(set), 2000u);
     ASSERT_EQ(set.volumes.size(), 2u);
     EXPECT_EQ(set.volumes[1].sector, 17u);
 
-    image[18 * 2048] = 3;  // no terminator: the set ends at the first sector that is no descriptor
-    put(image, 19 * 2048 + 1, "CD001");
-    EXPECT_EQ(readDescriptorsOf(image).end, 20u);
-    put(image, 20 * 2048 + 1, "CD001");  // or with the image
-    EXPECT_EQ(readDescriptorsOf(image).end, 21u);
+    putDescriptor(image, 18, 3);  // no terminator: the set goes on up to the first sector that is none
+    EXPECT_EQ(readDescriptorsOf(image).volumes.size(), 3u);
+    putDescriptor(image, 21, 2);  // behind a sector that is no descriptor
+    EXPECT_EQ(readDescriptorsOf(image).volumes.size(), 3u);
 }
 
 TEST(FileList, ExtensionTableEndsAtAnEmptySlotOrTheListsEnd) {

@@ -30,9 +30,10 @@ TEST_P(MasteredTree, EverySectorInUseIsTakenAndTheFileListIsFound) {
     EXPECT_EQ(trees.fileList->sector, disc.extents.at(disc.list).sector);
     EXPECT_EQ(trees.fileList->length, disc.extents.at(disc.list).size);
 
-    for (std::uint64_t sector = descriptors.end; sector * 2048 < bytes.size(); ++sector) {
+    for (std::uint64_t sector = 16; sector * 2048 < bytes.size(); ++sector) {
         const auto begin = bytes.begin() + static_cast<std::ptrdiff_t>(sector * 2048);
         if (std::all_of(begin, begin + 2048, [](std::uint8_t byte) { return byte == 0; })) continue;
+        if (std::string(begin + 1, begin + 6) == "CD001") continue;  // a volume descriptor
         const bool taken = std::any_of(trees.taken.begin(), trees.taken.end(), [sector](const discsplice::Extent& e) {
             return e.start <= sector && sector < e.end;
         });

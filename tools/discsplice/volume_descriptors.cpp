@@ -26,7 +26,6 @@ VolumeDescriptors readVolumeDescriptors(DiscImage& image) {
     for (std::uint64_t sector = FirstDescriptorSector; sector < DescriptorSearchEnd; ++sector) {
         std::vector<std::uint8_t> bytes = image.readExtent(sector, SectorBytes);
         if (!isDescriptor(bytes)) break;
-        descriptors.end = sector + 1;
         const std::uint8_t type = bytes[0];
         if (type == TerminatorType) break;
         if (type != PrimaryType && type != SupplementaryType) continue;

@@ -21,7 +21,6 @@ struct VolumeDescriptor {
 };
 
 struct VolumeDescriptors {
-    std::uint64_t end = FirstDescriptorSector;  // the sector behind the set, its terminator included
     std::optional<VolumeDescriptor> primary;
     std::vector<VolumeDescriptor> volumes;       // every primary and supplementary one, in set order
 };
