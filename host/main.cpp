@@ -14,7 +14,7 @@
 #include "audio.h"
 #include "audio_wav.h"
 #include "core/game_context.h"
-#include "core/module.h"
+#include "sys/module_info.h"
 #include "dialog_game.h"
 #include "example_media.h"
 #include "frame_snapshots.h"

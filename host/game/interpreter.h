@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "game/hook_registers.h"
+#include "sys/hook_registers.h"
 
 namespace game {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "game/hook_registers.h"
+#include "sys/hook_registers.h"
 
 namespace game::mips {
 

@@ -1,7 +1,7 @@
 // The module's entry and exit. Start-up runs in the loader's thread; any failure before the
 // patching leaves the game untouched and the plug-in idle. Both entries always return 0 so the
 // module stays resident whatever happened.
-#include "core/module.h"
+#include "sys/module_info.h"
 
 #include <cstring>
 

@@ -1,10 +1,13 @@
-// The ten places in the game's code that the patcher rewrites, one address column per game,
-// and the save slots where it keeps the targets of the instructions it replaces.
+// The ten places in the game's code that the patcher rewrites: for each, the patch kind, the
+// handler its entry runs, one address column per game, and the save slot where the patcher
+// keeps the target of the instruction it replaces. The one place that says which handler
+// serves a site; the row's layout is the boundary's (sys/hook_site.h).
 #pragma once
 
 #include <cstdint>
 
 #include "core/game_context.h"
+#include "sys/hook_site.h"
 #include "sys/shared_word.h"
 
 namespace parlando {
@@ -19,8 +22,6 @@ inline constexpr uint32_t PatchWriteWord = 0x20000000;       // store the site's
 inline constexpr uint32_t PatchCopyWords = 0x40000000;       // copy (flags & 0xFFFF) words from the word's address
 inline constexpr uint32_t PatchCopyCountMask = 0xFFFF;
 
-inline constexpr int HookSiteCount = 10;
-
 enum HookSiteIndex : int {
     SiteVoiceCode,
     SiteTextSound,
@@ -33,17 +34,6 @@ enum HookSiteIndex : int {
     SiteOriginalVoice,
     SiteFrame,
 };
-
-struct HookSite {
-    uint32_t flags;
-    // The stored word for PatchWriteWord, the source address for PatchCopyWords. A J or JAL
-    // targets the site's hook entry instead (sys::hookEntryAddress).
-    uint32_t word;
-    SharedWord<uint32_t>* saveSlot;  // null: the site keeps nothing
-    uint32_t linkedAddress[2];       // for zero and ao, as linked at LinkBase; 0: no such site
-};
-
-extern const HookSite hookTable[HookSiteCount];
 
 // Save slots, written by the patcher before their site.
 extern SharedWord<uint32_t> dialogSwitchSoundRoutine;   // site 2: the game's switch sound routine

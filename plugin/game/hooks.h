@@ -2,7 +2,7 @@
 // its site's register contract; only the entry transfers control.
 #pragma once
 
-#include "game/hook_registers.h"
+#include "sys/hook_registers.h"
 
 namespace parlando {
 

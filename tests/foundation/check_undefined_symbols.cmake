@@ -2,11 +2,13 @@
 # boundary header, the C runtime's memory and string functions, the stream decoder's ov_*
 # calls and the plug-in's own target boundary (parlando::sys).
 # NM: the toolchain's nm, which reads the target's objects (plain nm when not given).
+# LIBRARY: an archive, or object files separated by "|".
 if(NOT NM)
   set(NM nm)
 endif()
-execute_process(COMMAND ${NM} --format=posix --undefined-only ${LIBRARY} OUTPUT_VARIABLE undefined_listing RESULT_VARIABLE status)
-execute_process(COMMAND ${NM} --format=posix --defined-only ${LIBRARY} OUTPUT_VARIABLE defined_listing RESULT_VARIABLE status2)
+string(REPLACE "|" ";" files "${LIBRARY}")
+execute_process(COMMAND ${NM} --format=posix --undefined-only ${files} OUTPUT_VARIABLE undefined_listing RESULT_VARIABLE status)
+execute_process(COMMAND ${NM} --format=posix --defined-only ${files} OUTPUT_VARIABLE defined_listing RESULT_VARIABLE status2)
 if(NOT status EQUAL 0 OR NOT status2 EQUAL 0)
   message(FATAL_ERROR "nm failed on ${LIBRARY}")
 endif()

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "core/game_context.h"
-#include "core/module.h"
+#include "sys/module_info.h"
 #include "stand_in.h"
 #include "playback/voice_pack.h"
 #include "test_media.h"

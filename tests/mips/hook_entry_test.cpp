@@ -15,7 +15,7 @@
 #include "core/game_context.h"
 #include "core/settings.h"
 #include "game/dialog_state.h"
-#include "game/hook_registers.h"
+#include "sys/hook_registers.h"
 #include "game/hook_table.h"
 #include "game/info_overlay.h"
 #include "game/patcher.h"

@@ -1,7 +1,7 @@
 // Start-up shows the banner and, with the PPSSPP setting, holds the work block until shutdown.
 #include <gtest/gtest.h>
 
-#include "core/module.h"
+#include "sys/module_info.h"
 #include "game/info_overlay.h"
 #include "overlay_fixture.h"
 #include "stand_in.h"

@@ -1,7 +1,7 @@
 #include "test_media.h"
 
 #include "core/game_context.h"
-#include "core/module.h"
+#include "sys/module_info.h"
 #include "playback/voice_pack.h"
 #include "stand_in.h"
 #include "sys/firmware.h"

@@ -3,7 +3,7 @@
 // The game stand-in's interpreter runs an entry when the game jumps into that region.
 #pragma once
 
-#include "game/hook_registers.h"
+#include "sys/hook_registers.h"
 #include "sys/guest_memory.h"
 
 namespace parlando::sys {

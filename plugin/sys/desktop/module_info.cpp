@@ -1,4 +1,4 @@
 // Desktop: the module information record without a linker's tables.
-#include "core/module.h"
+#include "sys/module_info.h"
 
 extern "C" constinit const ModuleInfoRecord module_info = makeModuleInfo(nullptr, nullptr, nullptr, nullptr, nullptr);

@@ -3,7 +3,8 @@
    The game reaches an entry through the JAL that the patcher wrote at the site, so ra holds
    the word after the JAL's delay slot. An entry takes a 16-byte aligned frame below the game's
    stack pointer, stores every game register into the HookRegisters record in that frame, runs
-   the site's portable handler on it, reloads the game's registers from the record and resumes
+   the site's portable handler on it (the handler column of the site's row in the hook table),
+   reloads the game's registers from the record and resumes
    the game where the record says (continueAddress, ra unless the handler changed it).
 
    Sites 0-7 resume through ra, so ra then holds the resume address; the JAL already replaced
@@ -28,8 +29,11 @@
 #define CONTINUE (RECORD + 128)
 #define FRAME 160
 #define SLACK 16
-#define AFTER_SLOT 40
-#define ROUTINE_SLOT 44
+/* The hook table's rows (sys/hook_site.h, checked in hook_entries.cpp). */
+#define ROW 28
+#define HANDLER 0
+#define AFTER 4
+#define SAVE_SLOT 8
 
 /* Takes the frame and fills the record; the game's sp and at are stored from where the first
    instructions parked them. */
@@ -52,10 +56,16 @@
     sw    $ra, CONTINUE($sp)
     .endm
 
-/* Runs handler slot `slot` of parlandoEntryTargets on the record. */
-    .macro call_handler slot
-    lui   $t9, %hi(parlandoEntryTargets + 4 * \slot)
-    lw    $t9, %lo(parlandoEntryTargets + 4 * \slot)($t9)
+/* Loads column `column` of site `site`'s row of the hook table into t9. */
+    .macro load_column site, column
+    lui   $t9, %hi(parlandoHookTable)
+    lw    $t9, %lo(parlandoHookTable)($t9)
+    lw    $t9, (ROW * \site + \column)($t9)
+    .endm
+
+/* Runs the routine in column `column` of site `site`'s row on the record. */
+    .macro call_handler site, column
+    load_column \site, \column
     jalr  $t9
     addiu $a0, $sp, RECORD
     .endm
@@ -82,10 +92,10 @@
     .endm
 
 /* Sites 0, 1, 3, 4, 5, 6 and 7: handler, then back into the game. */
-    .macro plain_entry name, slot
+    .macro plain_entry name, site
     entry \name
     store_game_registers
-    call_handler \slot
+    call_handler \site, HANDLER
     resume_at_continue
     .size \name, . - \name
     .endm
@@ -98,22 +108,21 @@
     plain_entry parlandoHookEntry6, 6
     plain_entry parlandoHookEntry7, 7
 
-/* Site 2: the first part sets the sound's volume in t0; the game's routine then runs with the
-   game's registers on this frame; what a call may change comes back from it into the record;
-   then the second part. */
+/* Site 2, the one with an after-part: the first part sets the sound's volume in t0; the game's
+   saved routine then runs with the game's registers on this frame; what a call may change comes
+   back from it into the record; then the after-part. */
     entry parlandoHookEntry2
     store_game_registers
-    call_handler 2
+    call_handler 2, HANDLER
     load_registers 1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,28,30
-    lui   $t9, %hi(parlandoEntryTargets + ROUTINE_SLOT)
-    lw    $t9, %lo(parlandoEntryTargets + ROUTINE_SLOT)($t9)
+    load_column 2, SAVE_SLOT
     lw    $t9, 0($t9)
     jalr  $t9
     nop
     .irp n, 1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,24,25
     sw    $\n, REG(\n)($sp)
     .endr
-    call_handler AFTER_SLOT / 4
+    call_handler 2, AFTER
     resume_at_continue
     .size parlandoHookEntry2, . - parlandoHookEntry2
 
@@ -121,7 +130,7 @@
    as the game's own JAL would have entered it. */
     entry parlandoHookEntry9
     store_game_registers
-    call_handler 9
+    call_handler 9, HANDLER
     load_registers 1,2,3,4,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,28,30,31
     lw    $a1, CONTINUE($sp)
     jr    $a1

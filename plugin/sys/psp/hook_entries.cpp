@@ -1,27 +1,22 @@
 // Handheld: the hook sites' entries are the assembly routines of hook_entries.S. They reach the
-// portable handlers and site 2's saved routine through one table, so the assembly names no C++
-// symbol and the compiler checks every handler's type here.
+// portable handlers and the saved routines through the hook table, at the offsets checked here,
+// so the assembly names no C++ symbol.
 #include "sys/hook_entries.h"
 
 #include <cstddef>
 #include <cstdint>
 
-#include "game/hook_registers.h"
-#include "game/hook_table.h"
-#include "game/hooks.h"
+#include "sys/hook_registers.h"
+#include "sys/hook_site.h"
 
 namespace parlando {
 
-struct EntryTargets {
-    HookHandler handler[HookSiteCount];  // by site; site 2: the part before the saved routine
-    HookHandler dialogSwitchAfter;       // site 2: the part after it
-    const SharedWord<uint32_t>* dialogSwitchRoutine;
-};
-
-// The offsets hook_entries.S uses.
+// The layout hook_entries.S uses.
 static_assert(sizeof(HookHandler) == 4 && sizeof(void*) == 4);
-static_assert(offsetof(EntryTargets, dialogSwitchAfter) == 40);
-static_assert(offsetof(EntryTargets, dialogSwitchRoutine) == 44);
+static_assert(sizeof(HookSite) == 28);
+static_assert(offsetof(HookSite, handler) == 0);
+static_assert(offsetof(HookSite, after) == 4);
+static_assert(offsetof(HookSite, saveSlot) == 8);
 static_assert(sizeof(HookRegisters) == 132);
 static_assert(sizeof(SharedWord<uint32_t>) == 4);
 
@@ -29,14 +24,8 @@ static_assert(sizeof(SharedWord<uint32_t>) == 4);
 
 extern "C" {
 
-extern const parlando::EntryTargets parlandoEntryTargets;
-const parlando::EntryTargets parlandoEntryTargets = {
-    {parlando::voiceCodeHook, parlando::textSoundHook, parlando::dialogSwitchHookBefore,
-     parlando::scriptCommandHook, parlando::textCharacterHook, parlando::controllerHook,
-     parlando::tickCounterHook, parlando::dialogCloseHook, nullptr, parlando::frameHook},
-    parlando::dialogSwitchHookAfter,
-    &parlando::dialogSwitchSoundRoutine,
-};
+extern const parlando::HookSite* const parlandoHookTable;
+const parlando::HookSite* const parlandoHookTable = parlando::hookTable;
 
 void parlandoHookEntry0();
 void parlandoHookEntry1();

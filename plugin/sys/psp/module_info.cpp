@@ -3,7 +3,7 @@
 // script provides gp and the bounds of the export and import tables.
 #include <cstdint>
 
-#include "core/module.h"
+#include "sys/module_info.h"
 
 extern "C" {
 extern const char _gp[];

@@ -1,4 +1,5 @@
-// The module's entry points, called by the plug-in loader.
+// The module's face to the loader: its two entry points (defined by core/module.cpp) and the
+// module information record every module of the platform exports, in the loader's layout.
 #pragma once
 
 #include "sys/firmware.h"
@@ -8,9 +9,8 @@ int module_start(SceSize argumentLength, void* argumentBlock);
 int module_stop(SceSize argumentLength, void* argumentBlock);
 }
 
-// The module information record every module of the platform exports, in the loader's layout.
-// The target layer defines it: gp and the bounds of the export and import tables are known
-// only to the handheld's linker.
+// The target layer defines the record: gp and the bounds of the export and import tables are
+// known only to the handheld's linker.
 struct ModuleInfoRecord {
     uint16_t attributes;
     uint8_t version[2];  // minor, major
