@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "core/file_io.h"
+#include "firmware/stand_in.h"
 #include "memory_stick.h"
 #include "playback/voice_pack.h"
-#include "stand_in.h"
 #include "sys/firmware.h"
 
 namespace fuzzing {

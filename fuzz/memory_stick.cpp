@@ -7,8 +7,8 @@
 #include <map>
 #include <memory>
 
-#include "io_errors.h"
-#include "stand_in.h"
+#include "firmware/io_errors.h"
+#include "firmware/stand_in.h"
 
 namespace fuzzing {
 namespace {

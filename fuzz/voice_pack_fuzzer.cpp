@@ -7,9 +7,9 @@
 #include <cstring>
 #include <vector>
 
+#include "firmware/stand_in.h"
 #include "memory_stick.h"
 #include "playback/voice_pack.h"
-#include "stand_in.h"
 
 namespace {
 

@@ -11,23 +11,23 @@
 #include <sstream>
 #include <string>
 
-#include "audio.h"
-#include "audio_wav.h"
 #include "core/game_context.h"
-#include "sys/module_info.h"
-#include "dialog_game.h"
 #include "example_media.h"
-#include "frame_snapshots.h"
-#include "game_module.h"
+#include "firmware/audio.h"
+#include "firmware/audio_wav.h"
+#include "firmware/clock.h"
+#include "firmware/stand_in.h"
+#include "game/dialog_game.h"
+#include "game/disc_scenarios.h"
+#include "game/game_module.h"
+#include "game/scenario.h"
 #include "playback/voice_pack.h"
 #include "progress_line.h"
-#include "clock.h"
-#include "disc_scenarios.h"
-#include "scenario.h"
-#include "stand_in.h"
+#include "snapshots/frame_snapshots.h"
 #include "sys/firmware.h"
+#include "sys/module_info.h"
 #ifdef PARLANDO_VIDEO
-#include "run_video.h"
+#include "video/run_video.h"
 #endif
 
 #include <unistd.h>

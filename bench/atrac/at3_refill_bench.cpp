@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "firmware/stand_in.h"
 #include "playback/decoder_table.h"
 #include "playback/voice_pack_format.h"
-#include "stand_in.h"
 #include "sys/firmware.h"
 
 using namespace parlando;

@@ -18,11 +18,11 @@
 #include <string>
 #include <vector>
 
+#include "firmware/stand_in.h"
 #include "playback/decoder_table.h"
 #include "playback/playback_engine.h"
 #include "playback/voice_pack.h"
 #include "playback/voice_pack_format.h"
-#include "stand_in.h"
 
 using namespace parlando;
 using standin::Nanoseconds;

@@ -12,9 +12,9 @@
 #include <sstream>
 #include <string>
 
+#include "firmware/stand_in.h"
 #include "playback/decoder_table.h"
 #include "playback/playback_engine.h"
-#include "stand_in.h"
 
 namespace fs = std::filesystem;
 using standin::Nanoseconds;

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "stand_in.h"
+#include "firmware/stand_in.h"
 #include "sys/firmware.h"
 
 namespace fs = std::filesystem;

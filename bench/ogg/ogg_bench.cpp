@@ -17,12 +17,12 @@
 #include <string>
 #include <vector>
 
+#include "firmware/stand_in.h"
 #include "playback/decoder_table.h"
 #include "playback/ogg_stream_io.h"
 #include "playback/pack_stream.h"
 #include "playback/pcm_frames.h"
 #include "playback/voice_pack_format.h"
-#include "stand_in.h"
 #include "sys/firmware.h"
 #include "tremor_heap.h"
 

@@ -22,7 +22,7 @@
 //   0x80630023 with end 0. A frame the codec rejects: 0x80630002. An odd output address:
 //   0x80630014; a null one decodes and drops the frame. On an error remainingFrames is left.
 //   remainingFrames: whole frames buffered, -1 all in memory, -2 the rest of the file buffered.
-#include "atrac.h"
+#include "firmware/atrac.h"
 
 #include <algorithm>
 #include <array>
@@ -30,9 +30,9 @@
 #include <memory>
 #include <mutex>
 
-#include "atrac_codec.h"
-#include "atrac_track.h"
-#include "faults.h"
+#include "firmware/atrac_codec.h"
+#include "firmware/atrac_track.h"
+#include "firmware/faults.h"
 #include "sys/firmware.h"
 
 namespace standin {

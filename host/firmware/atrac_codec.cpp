@@ -1,7 +1,7 @@
 // FFmpeg's ATRAC decoders behind the stand-in's ATRAC library. Both give planar float; the
 // conversion to 16-bit is FFmpeg's own (scale by 32768, round to nearest, saturate), so the
 // samples equal what FFmpeg's command-line decode writes as s16le.
-#include "atrac_codec.h"
+#include "firmware/atrac_codec.h"
 
 #include <algorithm>
 #include <cmath>

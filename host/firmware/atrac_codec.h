@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "atrac_track.h"
+#include "firmware/atrac_track.h"
 
 struct AVCodecContext;
 struct AVFrame;

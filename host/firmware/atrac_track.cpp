@@ -14,12 +14,12 @@
 // Clips whose total counts every decoded sample (the delay included) are played up to the last
 // decoded sample; only a total beyond what the data's frames decode is refused (0x80630008).
 // Loop points ("smpl") are not read: the plug-in plays every clip once, straight through.
-#include "atrac_track.h"
+#include "firmware/atrac_track.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "atrac.h"
+#include "firmware/atrac.h"
 
 namespace standin {
 namespace {

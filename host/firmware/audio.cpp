@@ -15,15 +15,15 @@
 // The stand-in: reserving returns channel 0. Blocks play in the stand-in's clock, one after
 // another; each one kept for a reader is read, with its volume applied, from the caller's memory
 // as it is when the block's playing time ends (the latest moment the hardware's DMA still reads it).
-#include "audio.h"
+#include "firmware/audio.h"
 
 #include <algorithm>
 #include <cstring>
 #include <deque>
 
-#include "audio_internal.h"
-#include "clock_internal.h"
-#include "faults.h"
+#include "firmware/audio_internal.h"
+#include "firmware/clock_internal.h"
+#include "firmware/faults.h"
 
 namespace standin {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "clock.h"
+#include "firmware/clock.h"
 
 namespace standin {
 

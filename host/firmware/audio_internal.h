@@ -1,7 +1,7 @@
 // What the clock needs of the audio channel; called under the kernel lock.
 #pragma once
 
-#include "clock.h"
+#include "firmware/clock.h"
 
 namespace standin::audio_core {
 

@@ -1,6 +1,6 @@
 // The captured audio as a WAV file: a canonical 44-byte header and the samples, and, only when
 // the rate changed on the way, cue points with labels behind them.
-#include "audio_wav.h"
+#include "firmware/audio_wav.h"
 
 #include <bit>
 #include <filesystem>

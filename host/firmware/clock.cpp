@@ -15,8 +15,8 @@
 #include <map>
 #include <thread>
 
-#include "audio_internal.h"
-#include "clock_internal.h"
+#include "firmware/audio_internal.h"
+#include "firmware/clock_internal.h"
 
 namespace standin {
 namespace {

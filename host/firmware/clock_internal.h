@@ -1,8 +1,8 @@
 // What the firmware calls need of the clock; every function here is called under the kernel lock.
 #pragma once
 
-#include "clock.h"
-#include "scheduler.h"
+#include "firmware/clock.h"
+#include "firmware/scheduler.h"
 
 namespace standin::clock_core {
 

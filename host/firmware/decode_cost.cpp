@@ -1,8 +1,8 @@
-#include "decode_cost.h"
+#include "firmware/decode_cost.h"
 
 #include <array>
 
-#include "clock_internal.h"
+#include "firmware/clock_internal.h"
 
 namespace standin {
 namespace {

@@ -8,12 +8,12 @@
 // 0x80000103 instead of touching foreign memory. Pointers outside guest memory are the plug-in's
 // own buffers (its image lives in the desktop process), taken as valid. The time a long copy
 // takes on the handheld (about size / 236 microseconds) is not modelled: the copy is immediate.
-#include "dmac.h"
+#include "firmware/dmac.h"
 
 #include <cstring>
 #include <mutex>
 
-#include "guest_memory.h"
+#include "firmware/guest_memory.h"
 #include "sys/firmware.h"
 
 namespace standin {

@@ -13,14 +13,14 @@
 //
 // The stand-in: ids count from 0, a valid id on the handheld too, so the plug-in's way of
 // storing ids is put to the test. Timeouts are not modelled.
-#include "event_flags.h"
+#include "firmware/event_flags.h"
 
 #include <deque>
 #include <map>
 
-#include "faults.h"
-#include "kernel_errors.h"
-#include "scheduler.h"
+#include "firmware/faults.h"
+#include "firmware/kernel_errors.h"
+#include "firmware/scheduler.h"
 
 namespace standin {
 namespace {

@@ -1,4 +1,4 @@
-#include "faults.h"
+#include "firmware/faults.h"
 
 #include <array>
 #include <mutex>

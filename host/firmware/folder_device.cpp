@@ -13,8 +13,8 @@
 #include <filesystem>
 #include <optional>
 
-#include "io_device.h"
-#include "io_errors.h"
+#include "firmware/io_device.h"
+#include "firmware/io_errors.h"
 
 namespace standin {
 namespace {

@@ -1,4 +1,4 @@
-#include "guest_memory.h"
+#include "firmware/guest_memory.h"
 
 #include <atomic>
 #include <cstdlib>

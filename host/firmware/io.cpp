@@ -7,15 +7,15 @@
 // 0x8001B004. Seeking before the start gives -1; seeking past the end is allowed and reads
 // there return 0. A path that climbs out of its device finds no file. Descriptors are small
 // numbers from 3 up, the lowest free one first.
-#include "io.h"
+#include "firmware/io.h"
 
 #include <filesystem>
 #include <map>
 #include <mutex>
 #include <sstream>
 
-#include "faults.h"
-#include "io_errors.h"
+#include "firmware/faults.h"
+#include "firmware/io_errors.h"
 #include "sys/firmware.h"
 
 namespace standin {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "io_device.h"
+#include "firmware/io_device.h"
 
 namespace standin {
 

@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "io_device.h"
-#include "io_errors.h"
+#include "firmware/io_device.h"
+#include "firmware/io_errors.h"
 
 namespace standin {
 namespace {

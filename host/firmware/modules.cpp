@@ -4,13 +4,13 @@
 // written, attribute, version and name only when the caller set size to 96. An unknown module
 // gives 0x8002012E. A module is found by any address inside its memory, from its first byte up to
 // but not including its end; an address outside every module gives 0x8002012E too.
-#include "modules.h"
+#include "firmware/modules.h"
 
 #include <cstring>
 #include <map>
 #include <mutex>
 
-#include "faults.h"
+#include "firmware/faults.h"
 #include "sys/firmware.h"
 
 namespace standin {

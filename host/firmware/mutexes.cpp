@@ -12,15 +12,15 @@
 //
 // The stand-in: ids count from 0, like the event flags'. Waiters are served in the order they
 // came whatever the attributes say; timeouts are not modelled.
-#include "mutexes.h"
+#include "firmware/mutexes.h"
 
 #include <deque>
 #include <map>
 #include <thread>
 
-#include "faults.h"
-#include "kernel_errors.h"
-#include "scheduler.h"
+#include "firmware/faults.h"
+#include "firmware/kernel_errors.h"
+#include "firmware/scheduler.h"
 
 namespace standin {
 namespace {

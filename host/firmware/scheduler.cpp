@@ -1,4 +1,4 @@
-#include "scheduler.h"
+#include "firmware/scheduler.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -21,8 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include "firmware/threads.h"
 #include "sys/firmware.h"
-#include "threads.h"
 
 namespace standin::scheduler {
 

@@ -1,4 +1,4 @@
-#include "stand_in.h"
+#include "firmware/stand_in.h"
 
 namespace standin {
 

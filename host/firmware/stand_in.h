@@ -1,19 +1,19 @@
 // The desktop stand-in of the handheld's firmware: one header for tests and parlando-host.
 #pragma once
 
-#include "atrac.h"
-#include "audio.h"
-#include "clock.h"
-#include "decode_cost.h"
-#include "dmac.h"
-#include "event_flags.h"
-#include "faults.h"
-#include "guest_memory.h"
-#include "io.h"
-#include "modules.h"
-#include "mutexes.h"
-#include "sysmem.h"
-#include "threads.h"
+#include "firmware/atrac.h"
+#include "firmware/audio.h"
+#include "firmware/clock.h"
+#include "firmware/decode_cost.h"
+#include "firmware/dmac.h"
+#include "firmware/event_flags.h"
+#include "firmware/faults.h"
+#include "firmware/guest_memory.h"
+#include "firmware/io.h"
+#include "firmware/modules.h"
+#include "firmware/mutexes.h"
+#include "firmware/sysmem.h"
+#include "firmware/threads.h"
 
 namespace standin {
 

@@ -6,14 +6,14 @@
 // lowest free address, type 1 the highest, type 2 the given address (rounded down to 256).
 // A size of 0, or one that does not fit, gives 0x800200D9; a null name 0x80020001. A bad block
 // id gives address 0 and 0x800200CB on free.
-#include "sysmem.h"
+#include "firmware/sysmem.h"
 
 #include <algorithm>
 #include <mutex>
 
-#include "faults.h"
-#include "kernel_errors.h"
-#include "guest_memory.h"
+#include "firmware/faults.h"
+#include "firmware/guest_memory.h"
+#include "firmware/kernel_errors.h"
 #include "sys/firmware.h"
 
 namespace standin {

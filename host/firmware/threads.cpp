@@ -24,10 +24,10 @@
 #include <memory>
 #include <sstream>
 
-#include "clock_internal.h"
-#include "faults.h"
-#include "kernel_errors.h"
-#include "threads.h"
+#include "firmware/clock_internal.h"
+#include "firmware/faults.h"
+#include "firmware/kernel_errors.h"
+#include "firmware/threads.h"
 
 namespace standin {
 namespace {

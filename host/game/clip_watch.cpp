@@ -1,4 +1,4 @@
-#include "clip_watch.h"
+#include "game/clip_watch.h"
 
 #include <mutex>
 

@@ -1,15 +1,15 @@
-#include "dialog_game.h"
+#include "game/dialog_game.h"
 
 #include <algorithm>
 #include <cctype>
 
-#include "audio.h"
-#include "clip_watch.h"
-#include "clock.h"
-#include "dmac.h"
+#include "firmware/audio.h"
+#include "firmware/clock.h"
+#include "firmware/dmac.h"
+#include "firmware/guest_memory.h"
+#include "game/clip_watch.h"
 #include "game/dialog_state.h"
 #include "game/voice_request.h"
-#include "guest_memory.h"
 
 namespace game {
 namespace {

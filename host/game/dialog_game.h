@@ -11,11 +11,11 @@
 #include <string_view>
 #include <vector>
 
-#include "game_module.h"
-#include "game_paths.h"
-#include "interpreter.h"
-#include "message_window.h"
-#include "trace.h"
+#include "game/game_module.h"
+#include "game/game_paths.h"
+#include "game/interpreter.h"
+#include "game/message_window.h"
+#include "game/trace.h"
 
 namespace game {
 

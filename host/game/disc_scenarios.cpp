@@ -1,4 +1,4 @@
-#include "disc_scenarios.h"
+#include "game/disc_scenarios.h"
 
 #include <cstdint>
 #include <cstdio>

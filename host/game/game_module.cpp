@@ -2,15 +2,15 @@
 // it: a stack frame that keeps ra (the patched JAL overwrites it), the site's instruction with
 // the instruction after it, and what the game does with the result. The word after a JAL'd
 // site never depends on the site's own result, since it becomes the JAL's delay slot.
-#include "game_module.h"
+#include "game/game_module.h"
 
 #include <cstring>
 #include <stdexcept>
 #include <vector>
 
-#include "guest_memory.h"
-#include "mips_code.h"
-#include "modules.h"
+#include "firmware/guest_memory.h"
+#include "firmware/modules.h"
+#include "game/mips_code.h"
 #include "sys/desktop/hook_entries.h"
 #include "sys/firmware.h"
 

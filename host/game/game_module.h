@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "game_titles.h"
+#include "game/game_titles.h"
 
 namespace game {
 

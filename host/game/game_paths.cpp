@@ -1,8 +1,8 @@
-#include "game_paths.h"
+#include "game/game_paths.h"
 
 #include <string>
 
-#include "guest_memory.h"
+#include "firmware/guest_memory.h"
 
 namespace game {
 namespace {

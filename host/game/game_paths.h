@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "game_module.h"
-#include "interpreter.h"
+#include "game/game_module.h"
+#include "game/interpreter.h"
 
 namespace game {
 

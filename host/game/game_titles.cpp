@@ -1,4 +1,4 @@
-#include "game_titles.h"
+#include "game/game_titles.h"
 
 namespace game {
 namespace {

@@ -1,14 +1,14 @@
 // Instructions run with the architecture's delay slots: a branch's target takes effect after
 // the next instruction. Memory goes through the stand-in's guest memory, word accesses as
 // relaxed atomics, since the plug-in's threads read some of the same words.
-#include "interpreter.h"
+#include "game/interpreter.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "guest_memory.h"
-#include "mips_code.h"
+#include "firmware/guest_memory.h"
+#include "game/mips_code.h"
 #include "sys/desktop/hook_entries.h"
 
 namespace game {

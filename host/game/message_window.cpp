@@ -1,9 +1,9 @@
-#include "message_window.h"
+#include "game/message_window.h"
 
 #include <algorithm>
 
-#include "game_titles.h"
-#include "message_font.h"
+#include "game/game_titles.h"
+#include "game/message_font.h"
 
 namespace game {
 namespace {

@@ -1,4 +1,4 @@
-#include "scenario.h"
+#include "game/scenario.h"
 
 #include <cctype>
 #include <map>

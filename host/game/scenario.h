@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "dialog_game.h"
+#include "game/dialog_game.h"
 
 namespace game {
 

@@ -1,4 +1,4 @@
-#include "frame_png.h"
+#include "snapshots/frame_png.h"
 
 #include <csetjmp>
 #include <cstdio>
@@ -7,7 +7,7 @@
 
 #include <png.h>
 
-#include "guest_memory.h"
+#include "firmware/guest_memory.h"
 
 namespace host {
 namespace {

@@ -1,13 +1,13 @@
-#include "frame_snapshots.h"
+#include "snapshots/frame_snapshots.h"
 
 #include <cstdio>
 #include <stdexcept>
 #include <utility>
 
-#include "dmac.h"
-#include "frame_png.h"
+#include "firmware/dmac.h"
 #include "game/info_overlay.h"
 #include "game/supported_games.h"
+#include "snapshots/frame_png.h"
 
 namespace host {
 namespace {

@@ -1,4 +1,4 @@
-#include "audio_track.h"
+#include "video/audio_track.h"
 
 #include <algorithm>
 #include <stdexcept>

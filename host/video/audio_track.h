@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "audio.h"
+#include "firmware/audio.h"
 
 struct SwrContext;
 

@@ -1,4 +1,4 @@
-#include "container_choice.h"
+#include "video/container_choice.h"
 
 #include <string>
 

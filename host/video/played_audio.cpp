@@ -1,6 +1,6 @@
-#include "played_audio.h"
+#include "video/played_audio.h"
 
-#include "clock.h"
+#include "firmware/clock.h"
 
 namespace video {
 

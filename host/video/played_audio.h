@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "audio.h"
-#include "video_writer.h"
+#include "firmware/audio.h"
+#include "video/video_writer.h"
 
 namespace video {
 

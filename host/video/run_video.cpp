@@ -1,9 +1,9 @@
-#include "run_video.h"
+#include "video/run_video.h"
 
 #include <stdexcept>
 
-#include "clock.h"
-#include "guest_memory.h"
+#include "firmware/clock.h"
+#include "firmware/guest_memory.h"
 
 namespace video {
 namespace {

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "played_audio.h"
-#include "video_writer.h"
+#include "video/played_audio.h"
+#include "video/video_writer.h"
 
 namespace video {
 

@@ -1,4 +1,4 @@
-#include "video_writer.h"
+#include "video/video_writer.h"
 
 #include <stdexcept>
 #include <string>
@@ -11,7 +11,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include "container_choice.h"
+#include "video/container_choice.h"
 
 namespace video {
 namespace {

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "audio.h"
-#include "audio_track.h"
+#include "firmware/audio.h"
+#include "video/audio_track.h"
 
 namespace video {
 

@@ -5,9 +5,9 @@
 #include <numeric>
 
 #include "at3_clips.h"
+#include "firmware/stand_in.h"
 #include "playback/decoder_table.h"
 #include "playback/voice_pack.h"
-#include "stand_in.h"
 #include "sys/firmware.h"
 #include "test_media.h"
 

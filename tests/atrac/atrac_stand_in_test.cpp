@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "at3_clips.h"
-#include "stand_in.h"
+#include "firmware/stand_in.h"
 #include "sys/firmware.h"
 
 using namespace at3_clips;

@@ -6,8 +6,8 @@
 #include <map>
 
 #include "cliphoard_run.h"
+#include "firmware/stand_in.h"
 #include "playback/voice_pack.h"
-#include "stand_in.h"
 #include "test_media.h"
 
 namespace cliphoard_test {

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "firmware/stand_in.h"
 #include "playback/playback_engine.h"
-#include "stand_in.h"
 #include "test_media.h"
 
 namespace engine_rig {

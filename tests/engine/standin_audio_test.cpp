@@ -8,9 +8,9 @@
 
 #include <unistd.h>
 
+#include "firmware/audio_wav.h"
+#include "firmware/stand_in.h"
 #include "plugin_task.h"
-#include "audio_wav.h"
-#include "stand_in.h"
 
 using engine_rig::startTask;
 using engine_rig::Task;

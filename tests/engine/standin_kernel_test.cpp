@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "firmware/stand_in.h"
 #include "plugin_task.h"
-#include "stand_in.h"
 
 using engine_rig::startTask;
 using engine_rig::Task;

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "core/game_context.h"
-#include "stand_in.h"
+#include "firmware/stand_in.h"
 #include "sys/firmware.h"
 #include "test_media.h"
 

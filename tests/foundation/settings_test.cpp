@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/settings.h"
-#include "stand_in.h"
+#include "firmware/stand_in.h"
 #include "test_media.h"
 
 using namespace parlando;

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "core/game_context.h"
-#include "sys/module_info.h"
-#include "stand_in.h"
+#include "firmware/stand_in.h"
 #include "playback/voice_pack.h"
+#include "sys/module_info.h"
 #include "test_media.h"
 
 using namespace parlando;

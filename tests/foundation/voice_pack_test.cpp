@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "firmware/stand_in.h"
 #include "playback/voice_pack.h"
-#include "stand_in.h"
 #include "test_media.h"
 
 using namespace parlando;

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
+#include "firmware/stand_in.h"
 #include "playback/decoder_table.h"
 #include "playback/voice_pack.h"
-#include "stand_in.h"
 #include "sys/firmware.h"
 #include "test_media.h"
 

@@ -4,15 +4,15 @@
 
 #include "core/game_context.h"
 #include "core/settings.h"
+#include "firmware/guest_memory.h"
+#include "firmware/stand_in.h"
 #include "game/dialog_state.h"
 #include "game/hook_table.h"
 #include "game/patcher.h"
 #include "game/supported_games.h"
 #include "game/voice_request.h"
-#include "guest_memory.h"
 #include "playback/decoder_table.h"
 #include "playback/voice_pack.h"
-#include "stand_in.h"
 
 namespace gametest {
 

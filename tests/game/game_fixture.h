@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "game_module.h"
-#include "game_paths.h"
-#include "interpreter.h"
+#include "game/game_module.h"
+#include "game/game_paths.h"
+#include "game/interpreter.h"
 
 namespace gametest {
 

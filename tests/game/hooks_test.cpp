@@ -5,11 +5,11 @@
 #include <string>
 
 #include "core/settings.h"
+#include "firmware/guest_memory.h"
 #include "game/dialog_state.h"
 #include "game/hooks.h"
 #include "game/voice_request.h"
 #include "game_fixture.h"
-#include "guest_memory.h"
 
 using namespace parlando;
 using game::Title;

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "dialog_game.h"
+#include "firmware/guest_memory.h"
+#include "game/dialog_game.h"
+#include "game/message_font.h"
+#include "game/message_window.h"
+#include "game/scenario.h"
 #include "game_fixture.h"
-#include "guest_memory.h"
-#include "message_font.h"
-#include "message_window.h"
-#include "scenario.h"
 #include "sys/firmware.h"
 
 using namespace game;

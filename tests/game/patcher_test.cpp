@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "core/settings.h"
+#include "firmware/guest_memory.h"
 #include "game/dialog_state.h"
 #include "game/hook_table.h"
+#include "game/mips_code.h"
 #include "game/patcher.h"
 #include "game/voice_request.h"
 #include "game_fixture.h"
-#include "guest_memory.h"
-#include "mips_code.h"
 #include "sys/hook_entries.h"
 
 using namespace parlando;

@@ -4,10 +4,10 @@
 
 #include <sstream>
 
-#include "dialog_game.h"
+#include "firmware/guest_memory.h"
+#include "game/dialog_game.h"
+#include "game/scenario.h"
 #include "game_fixture.h"
-#include "guest_memory.h"
-#include "scenario.h"
 
 using game::Scenario;
 using game::ScenarioError;

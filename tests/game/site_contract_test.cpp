@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "core/settings.h"
+#include "firmware/guest_memory.h"
 #include "game/dialog_state.h"
 #include "game/hook_table.h"
 #include "game_fixture.h"
-#include "guest_memory.h"
 
 using namespace parlando;
 using game::Cpu;

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "disc_scenarios.h"
-#include "stand_in.h"
+#include "firmware/stand_in.h"
+#include "game/disc_scenarios.h"
 #include "test_media.h"
 
 using testing_media::readFile;

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "stand_in.h"
+#include "firmware/stand_in.h"
 #include "sys/firmware.h"
 #include "test_media.h"
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "firmware/stand_in.h"
 #include "ogg_test_media.h"
 #include "playback/decoder_table.h"
-#include "stand_in.h"
 
 using namespace parlando;
 using namespace ogg_test;

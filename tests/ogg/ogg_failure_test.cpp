@@ -2,10 +2,10 @@
 
 #include <cstring>
 
+#include "firmware/stand_in.h"
 #include "ogg_test_media.h"
 #include "playback/decoder_table.h"
 #include "playback/vorbis_header_bounds.h"
-#include "stand_in.h"
 #include "tremor_heap.h"
 #include "vorbis_header_craft.h"
 

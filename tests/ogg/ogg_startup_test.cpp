@@ -4,10 +4,10 @@
 
 #include "core/game_context.h"
 #include "core/startup.h"
+#include "firmware/stand_in.h"
 #include "ogg_test_media.h"
 #include "playback/decoder_table.h"
 #include "playback/voice_pack.h"
-#include "stand_in.h"
 
 using namespace parlando;
 using namespace ogg_test;

@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "core/file_io.h"
-#include "stand_in.h"
+#include "firmware/stand_in.h"
 #include "sys/firmware.h"
 
 namespace ogg_test {

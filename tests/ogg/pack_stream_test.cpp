@@ -2,10 +2,10 @@
 
 #include <limits>
 
+#include "firmware/stand_in.h"
 #include "ogg_test_media.h"
 #include "playback/decoder_table.h"
 #include "playback/pack_stream.h"
-#include "stand_in.h"
 #include "sys/firmware.h"
 
 using namespace parlando;

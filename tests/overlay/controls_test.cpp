@@ -2,12 +2,12 @@
 #include <string>
 
 #include "core/settings.h"
+#include "firmware/stand_in.h"
 #include "game/controls.h"
 #include "game/dialog_state.h"
 #include "game/info_overlay.h"
 #include "overlay_fixture.h"
 #include "playback/engine_state.h"
-#include "stand_in.h"
 #include "test_media.h"
 
 using namespace parlando;

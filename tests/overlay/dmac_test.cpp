@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "stand_in.h"
+#include "firmware/stand_in.h"
 #include "sys/firmware.h"
 
 namespace {

@@ -4,11 +4,11 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "frame_png.h"
-#include "frame_snapshots.h"
+#include "firmware/stand_in.h"
 #include "game/info_overlay.h"
 #include "overlay_fixture.h"
-#include "stand_in.h"
+#include "snapshots/frame_png.h"
+#include "snapshots/frame_snapshots.h"
 #include "test_media.h"
 
 using namespace parlando;

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "core/settings.h"
+#include "firmware/stand_in.h"
 #include "game/dialog_state.h"
 #include "game/info_overlay.h"
 #include "overlay_fixture.h"
-#include "stand_in.h"
 
 using namespace parlando;
 using namespace overlaytest;

@@ -3,10 +3,10 @@
 #include <png.h>
 
 #include "core/settings.h"
+#include "firmware/stand_in.h"
 #include "game/dialog_state.h"
 #include "game/info_overlay.h"
 #include "game/overlay_font.h"
-#include "stand_in.h"
 
 namespace overlaytest {
 

@@ -1,10 +1,10 @@
 // Start-up shows the banner and, with the PPSSPP setting, holds the work block until shutdown.
 #include <gtest/gtest.h>
 
-#include "sys/module_info.h"
+#include "firmware/stand_in.h"
 #include "game/info_overlay.h"
 #include "overlay_fixture.h"
-#include "stand_in.h"
+#include "sys/module_info.h"
 #include "test_media.h"
 
 using namespace parlando;

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "scenario.h"
+#include "game/scenario.h"
 
 namespace {
 

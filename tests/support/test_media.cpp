@@ -1,10 +1,10 @@
 #include "test_media.h"
 
 #include "core/game_context.h"
-#include "sys/module_info.h"
+#include "firmware/stand_in.h"
 #include "playback/voice_pack.h"
-#include "stand_in.h"
 #include "sys/firmware.h"
+#include "sys/module_info.h"
 
 namespace testing_media {
 namespace {

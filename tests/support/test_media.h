@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "sysmem.h"
+#include "firmware/sysmem.h"
 #include "test_files.h"
 
 namespace testing_media {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "audio_track.h"
+#include "video/audio_track.h"
 
 using standin::CapturedBlock;
 using standin::Nanoseconds;

@@ -1,7 +1,7 @@
 // Desktop: the stand-in's clock charges the decoding thread at its rate for the format.
 #include "sys/decode_cost.h"
 
-#include "decode_cost.h"
+#include "firmware/decode_cost.h"
 
 namespace parlando::sys {
 

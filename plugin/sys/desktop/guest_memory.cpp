@@ -1,7 +1,7 @@
 // Desktop: guest addresses land in the firmware stand-in's memory.
 #include "sys/guest_memory.h"
 
-#include "guest_memory.h"
+#include "firmware/guest_memory.h"
 
 namespace parlando::sys {
 
