@@ -17,9 +17,9 @@ struct TableSource {
     const char* controlCode;  // how the control codes' glyphs are described
 };
 
-constexpr TableSource OverlaySource{"", "plugin/game/overlay_font.cpp", "overlay_font.h", "parlando",
+constexpr TableSource OverlaySource{"", "plugin/game/overlay_font.cpp", "game/overlay_font.h", "parlando",
                                     "alignas(2) const uint8_t OverlayFont[OverlayFontSize]", "(box)"};
-constexpr TableSource MessageSource{"--message-window ", "host/game/message_font.cpp", "message_font.h", "game",
+constexpr TableSource MessageSource{"--message-window ", "host/game/message_font.cpp", "game/message_font.h", "game",
                                     "alignas(2) const uint8_t MessageFont[]", "(not drawn)"};
 
 std::string hexByte(unsigned v) {
