@@ -16,14 +16,15 @@
 #include "firmware/audio.h"
 #include "firmware/audio_wav.h"
 #include "firmware/clock.h"
+#include "firmware/dmac.h"
 #include "firmware/stand_in.h"
 #include "game/dialog_game.h"
 #include "game/disc_scenarios.h"
 #include "game/game_module.h"
 #include "game/scenario.h"
-#include "playback/voice_pack.h"
 #include "progress_line.h"
 #include "snapshots/frame_snapshots.h"
+#include "sys/desktop/observers.h"
 #include "sys/firmware.h"
 #include "sys/module_info.h"
 #ifdef PARLANDO_VIDEO
@@ -199,18 +200,32 @@ void reportSettings() {
               << (folder >= 0 ? " is a folder" : " cannot be created as a file") << "; the plug-in uses the defaults\n";
 }
 
-void reportStartUp() {
-    using namespace parlando;
-    std::cout << "game: " << gameName(gameContext.game) << "\n";
-    if (gameContext.formatInit == nullptr) {
+// Where the plug-in's start-up stopped, as it reported it.
+struct StartUpWatch : parlando::sys::PluginObserver {
+    parlando::Game game = parlando::Game::None;
+    std::optional<std::string> format;  // none: no clips
+    std::string clipFolder;
+    uint32_t packClips = 0;
+
+    void startedUp(const parlando::sys::StartUpOutcome& outcome) override {
+        game = parlando::Game(outcome.game);
+        format = outcome.format == nullptr ? std::nullopt : std::optional<std::string>(outcome.format);
+        clipFolder = outcome.clipFolder;
+        packClips = outcome.packClips;
+    }
+};
+
+void reportStartUp(const StartUpWatch& startUp) {
+    std::cout << "game: " << gameName(startUp.game) << "\n";
+    if (!startUp.format) {
         std::cout << "clips: none found; the plug-in stays idle\n";
         return;
     }
-    if (packMode(voicePack))
-        std::cout << "clips: voice pack, " << voicePack.loadedEntryCount << " clips\n";
+    if (startUp.packClips != 0)
+        std::cout << "clips: voice pack, " << startUp.packClips << " clips\n";
     else
-        std::cout << "clips: loose files in " << gameContext.clipFolder << gameContext.format << "/\n";
-    std::cout << "format: " << gameContext.format << "\n";
+        std::cout << "clips: loose files in " << startUp.clipFolder << *startUp.format << "/\n";
+    std::cout << "format: " << *startUp.format << "\n";
     reportSettings();
 }
 
@@ -303,6 +318,7 @@ struct Recordings {
 void watchTheScreen(game::DialogGame& dialogGame, game::Trace& trace, host::FrameSnapshots& snapshots,
                     uint32_t& saved, const Recordings& recordings, host::ProgressLine& progress) {
     dialogGame.onFramePresented = [&](uint32_t tick, uint32_t frameBuffer) {
+        standin::takeDmaTransfers();  // the stand-in keeps every copy for tests; a run forgets them
         const host::FrameOutcome outcome = snapshots.afterFrame(tick, frameBuffer);
         if (!outcome.saved.empty()) ++saved;
         recordings.afterFrame(frameBuffer);
@@ -417,8 +433,12 @@ int main(int argc, char** argv) {
     if (recordings.wav != nullptr || recordings.video != nullptr) standin::keepCapturedBlocks();
     host::ProgressLine progress(std::cerr, isatty(STDERR_FILENO) == 1);
     int32_t uid = game::GameModuleUid;
-    module_start(sizeof uid, &uid);
-    reportStartUp();
+    StartUpWatch startUp;
+    {
+        const parlando::sys::Subscription watching(startUp);
+        module_start(sizeof uid, &uid);
+    }
+    reportStartUp(startUp);
     const std::optional<std::string> settingsAtStart = settingsOnStick();
     const bool played =
         !scenario || playInGame(module, *scenario, origin, options.trace, options.frames, recordings, progress);

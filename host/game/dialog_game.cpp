@@ -3,13 +3,10 @@
 #include <algorithm>
 #include <cctype>
 
-#include "firmware/audio.h"
 #include "firmware/clock.h"
 #include "firmware/dmac.h"
 #include "firmware/guest_memory.h"
-#include "game/clip_watch.h"
 #include "game/dialog_state.h"
-#include "game/voice_request.h"
 
 namespace game {
 namespace {
@@ -22,9 +19,6 @@ constexpr uint8_t LineBreak = 1;
 constexpr uint8_t PageEnd = 2;
 constexpr uint8_t VoiceLetter = 'v';
 constexpr uint32_t MessageSlots = 16;
-// The voice code hook sets the template's volume right before it calls requestVoice, and only
-// then: a volume left at this value shows that it made no call.
-constexpr int32_t NoRequestVolume = -1;
 
 int64_t number(uint32_t value) { return int64_t(value); }
 
@@ -52,9 +46,9 @@ DialogGame::DialogGame(const GameModule& module, Trace& trace)
     interpreter_.setHookObservers(
         [this](int site) {
             if (site != SiteVoiceCode) return;
-            voiceTemplate.request.volume = NoRequestVolume;
-            watchClipRequests();
-            takenAtHook_ = clipCounts().taken;  // the hook's request may be taken before it returns
+            const ClipCounts counts = watch_.counts();
+            requestsAtHook_ = counts.requested;
+            takenAtHook_ = counts.taken;  // the hook's request may be taken before it returns
         },
         [this](int site, const HookRegisters& entered, const HookRegisters& left) { observeHook(site, entered, left); });
 }
@@ -75,15 +69,12 @@ void DialogGame::observeHook(int site, const HookRegisters& entered, const HookR
         case SiteController: trace_.write("hook", {at, hook, {"buttons", number(left.gpr[A0])}}); break;
         default: trace_.write("hook", {at, hook}); break;
     }
-    if (site != SiteVoiceCode) return;
-    const VoiceRequest& request = voiceTemplate.request;
-    if (request.volume == NoRequestVolume) return;
-    if (request.clipPath != nullptr)
-        trace_.write("voice request", {{"clipPath", std::string(request.clipPath)}, {"volume", request.volume}});
-    else if (request.voiceId != 0)
-        trace_.write("voice request", {{"voiceId", number(request.voiceId)}, {"volume", request.volume}});
+    if (site != SiteVoiceCode || watch_.counts().requested == requestsAtHook_) return;
+    const VoiceRequestSeen request = watch_.lastRequest();
+    if (request.clipPath)
+        trace_.write("voice request", {{"clipPath", *request.clipPath}, {"volume", request.volume}});
     else
-        return;
+        trace_.write("voice request", {{"voiceId", number(request.voiceId)}, {"volume", request.volume}});
     requestOutstanding_ = true;
     takenBefore_ = takenAtHook_;
     ++voiceRequests_;
@@ -100,25 +91,24 @@ void DialogGame::settle() {
 // and a clip that opened may then find its rate refused by the audio channel. An open shows
 // the ticks the engine stored, while the message may advance automatically.
 void DialogGame::reportClipOutcome() {
-    const ClipCounts counts = clipCounts();
-    const standin::AudioChannelState channel = standin::audioChannel();
+    const ClipCounts counts = watch_.counts();
     if (requestOutstanding_ && counts.taken != takenBefore_) {
         requestOutstanding_ = false;
         awaitingChannel_ = counts.opened != openedBefore_;
-        refusedBefore_ = channel.refusedReservations;
-        const uint32_t start = dialogState.voiceStartTick.get();
+        refusedBefore_ = counts.rateRefused;
+        const sys::PageState page = watch_.page();
+        const uint32_t start = page.voiceStartTick;
         if (!awaitingChannel_)
             trace_.write("clip failed");
-        else if (dialogState.dialogKind.get() == 0 || start == TickPending || start == 0)
+        else if (page.dialogKind == 0 || start == TickPending || start == 0)
             trace_.write("clip opened");
         else
-            trace_.write("clip opened",
-                         {{"voiceStartTick", number(start)}, {"voiceDeadline", number(dialogState.voiceDeadline.get())}});
+            trace_.write("clip opened", {{"voiceStartTick", number(start)}, {"voiceDeadline", number(page.voiceDeadline)}});
         openedBefore_ = counts.opened;
     }
-    if (awaitingChannel_ && channel.refusedReservations != refusedBefore_) {
+    if (awaitingChannel_ && counts.rateRefused != refusedBefore_) {
         awaitingChannel_ = false;
-        trace_.write("clip rate refused", {{"rate", number(channel.lastRefusedRate)}});
+        trace_.write("clip rate refused", {{"rate", number(counts.lastRefusedRate)}});
     }
 }
 
@@ -209,11 +199,12 @@ void DialogGame::typeText() {
             window_.breakLine();
         } else if (byte == PageEnd) {
             waitingForConfirm_ = true;
-            trace_.write("page end", {{"chars", number(dialogState.charCount.get())},
-                                      {"textStartTick", number(dialogState.textStartTick.get())},
-                                      {"textDeadline", number(dialogState.textDeadline.get())},
-                                      {"voiceDeadline", number(dialogState.voiceDeadline.get())},
-                                      {"armed", number(dialogState.autoAdvanceArmed.get())}});
+            const sys::PageState page = watch_.page();
+            trace_.write("page end", {{"chars", number(page.charCount)},
+                                      {"textStartTick", number(page.textStartTick)},
+                                      {"textDeadline", number(page.textDeadline)},
+                                      {"voiceDeadline", number(page.voiceDeadline)},
+                                      {"armed", number(page.autoAdvanceArmed)}});
         }
     }
     if (!drew) return;

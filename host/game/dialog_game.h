@@ -15,6 +15,7 @@
 #include "game/game_paths.h"
 #include "game/interpreter.h"
 #include "game/message_window.h"
+#include "game/plugin_watch.h"
 #include "game/trace.h"
 
 namespace game {
@@ -78,6 +79,7 @@ private:
 
     const GameModule& module_;
     Trace& trace_;
+    PluginWatch watch_;
     Interpreter interpreter_;
     GamePaths paths_;
 
@@ -100,10 +102,11 @@ private:
     uint64_t automaticPresses_ = 0;
     bool requestOutstanding_ = false;  // the voice code hook asked for a clip: its outcome comes next
     bool awaitingChannel_ = false;     // the clip opened: the channel may still refuse its rate
+    uint64_t requestsAtHook_ = 0;
     uint64_t takenAtHook_ = 0;
     uint64_t takenBefore_ = 0;
     uint64_t openedBefore_ = 0;
-    uint32_t refusedBefore_ = 0;
+    uint64_t refusedBefore_ = 0;
 };
 
 }  // namespace game

@@ -13,6 +13,7 @@
 #include "game/supported_games.h"
 #include "playback/playback_engine.h"
 #include "playback/voice_pack.h"
+#include "sys/observation.h"
 
 namespace parlando {
 namespace {
@@ -51,6 +52,13 @@ void start(SceSize argumentLength, const void* argumentBlock) {
     showOverlayText(OverlayMessageTicks, BannerText);
 }
 
+// A watcher learns where start-up stopped.
+void reportStartUp() {
+    const bool clips = gameContext.formatInit != nullptr;
+    sys::observeStartUp({uint32_t(gameContext.game), clips ? gameContext.format : nullptr, gameContext.clipFolder,
+                         packMode(voicePack) ? voicePack.loadedEntryCount : 0});
+}
+
 }  // namespace
 }  // namespace parlando
 
@@ -58,6 +66,7 @@ using namespace parlando;
 
 extern "C" int module_start(SceSize argumentLength, void* argumentBlock) {
     start(argumentLength, argumentBlock);
+    reportStartUp();
     return 0;
 }
 

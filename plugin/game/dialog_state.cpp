@@ -1,5 +1,7 @@
 #include "game/dialog_state.h"
 
+#include "sys/observation.h"
+
 namespace parlando {
 
 DialogState dialogState;
@@ -15,6 +17,13 @@ void markVoicePending() {
     if (dialogState.dialogKind.get() == 0) return;
     dialogState.voiceDeadline.set(TickPending);
     dialogState.voiceStartTick.set(TickPending);
+    reportPage();
+}
+
+void reportPage() {
+    sys::observePage({dialogState.dialogKind.get(), dialogState.charCount.get(), dialogState.textStartTick.get(),
+                      dialogState.textDeadline.get(), dialogState.autoAdvanceArmed.get(),
+                      dialogState.voiceStartTick.get(), dialogState.voiceDeadline.get()});
 }
 
 }  // namespace parlando

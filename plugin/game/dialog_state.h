@@ -38,6 +38,10 @@ uint32_t readTick();
 // no page of it advances automatically until the clip opens or fails.
 void markVoicePending();
 
+// Tells a watcher the page's words as they are now (sys/observation.h); called after every
+// change of the words it reports.
+void reportPage();
+
 // Milliseconds to ticks in unsigned 32-bit arithmetic, truncated.
 constexpr uint32_t msToTicks(uint32_t ms) { return ms * TicksPerSecond / 1000; }
 

@@ -8,6 +8,7 @@
 #include "game/supported_games.h"
 #include "sys/data_cache.h"
 #include "sys/guest_memory.h"
+#include "sys/observation.h"
 
 namespace parlando {
 
@@ -32,8 +33,10 @@ void copyGlyph(const uint8_t* glyph, uint32_t w, uint32_t column) {
 }
 
 // Rows 0-15 of a frame buffer are read into the work block, overlaid, and written back whole.
-void drawThroughWorkBlock(uint32_t width) {
+// True when a copy reached a frame buffer.
+bool drawThroughWorkBlock(uint32_t width) {
     uint16_t* const work = infoOverlay.workBlock;
+    bool landed = false;
     for (uint32_t frameBuffer : FrameBufferAddresses) {
         void* const band = sys::guestPointer(frameBuffer, OverlayWorkBlockSize);
         sceDmacMemcpy(work, band, OverlayWorkBlockSize);
@@ -41,17 +44,20 @@ void drawThroughWorkBlock(uint32_t width) {
         for (uint32_t row = 0; row < OverlayRows; ++row)
             std::memcpy(work + row * FrameBufferStridePixels, infoOverlay.image[row], width * 2);
         sys::writeBackDataCache(work, OverlayWorkBlockSize);
-        sceDmacMemcpy(band, work, OverlayWorkBlockSize);
+        landed = sceDmacMemcpy(band, work, OverlayWorkBlockSize) == 0 || landed;
     }
+    return landed;
 }
 
-void drawDirect(uint32_t width) {
+bool drawDirect(uint32_t width) {
+    bool landed = false;
     for (uint32_t row = 0; row < OverlayRows; ++row) {
         for (uint32_t frameBuffer : FrameBufferAddresses) {
             void* const line = sys::guestPointer(frameBuffer + row * FrameRowBytes, width * 2);
-            sceDmacMemcpy(line, infoOverlay.image[row], width * 2);
+            landed = sceDmacMemcpy(line, infoOverlay.image[row], width * 2) == 0 || landed;
         }
     }
+    return landed;
 }
 
 }  // namespace
@@ -101,10 +107,8 @@ bool drawOverlay() {
         return false;
     }
     const uint32_t width = infoOverlay.width.get();
-    if (infoOverlay.workBlock != nullptr)
-        drawThroughWorkBlock(width);
-    else
-        drawDirect(width);
+    const bool landed = infoOverlay.workBlock != nullptr ? drawThroughWorkBlock(width) : drawDirect(width);
+    sys::observeStrip({&infoOverlay.image[0][0], width, OverlayMaxWidth, OverlayRows, landed});
     infoOverlay.visible.set(1);
     return true;
 }

@@ -29,6 +29,7 @@ void clearPageProgress() {
     dialogState.charCount.set(0);
     dialogState.voiceStartTick.set(0);
     dialogState.textStartTick.set(0);
+    reportPage();
 }
 
 void dialogSwitchHookBefore(HookRegisters& registers) {
@@ -51,6 +52,7 @@ void scriptCommandHook(HookRegisters& registers) {
         clearPageProgress();
     } else if (opensManualMessage(command)) {
         dialogState.dialogKind.set(0);
+        reportPage();
     }
     registers.gpr[V1] = command * 8 + registers.gpr[V0];
 }

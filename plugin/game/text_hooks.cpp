@@ -26,6 +26,7 @@ void countCharacter(uint8_t byte) {
         dialogState.textActive.set(1);
     }
     dialogState.charCount.set(counted + 1);
+    reportPage();
 }
 
 // The deadline is stored before the page is armed, so a reader that sees it armed has it.
@@ -33,6 +34,7 @@ void reachControlByte(uint8_t byte) {
     if (dialogState.dialogKind.get() == 0 || byte != PageEndByte) return;
     dialogState.textDeadline.set(textDeadlineFrom(dialogState.textStartTick.get(), dialogState.charCount.get()));
     dialogState.autoAdvanceArmed.set(1);
+    reportPage();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "game/dialog_state.h"
 #include "playback/engine_state.h"
+#include "sys/observation.h"
 
 namespace parlando {
 
@@ -96,6 +97,7 @@ bool requestVoice(const VoiceRequest& request) {
         engine.pendingRequest.voiceId = request.voiceId;
     }
     if (locked) unlockMutex(engine.requestMutex.get());
+    sys::observeVoiceRequest(request.clipPath, request.voiceId, request.volume);
     dialogState.voiceActive.set(1);
     markVoicePending();
     clearEventFlag(engine.readFlag.get(), ReadStop);

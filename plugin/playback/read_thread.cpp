@@ -18,6 +18,7 @@
 #include "playback/engine_state.h"
 #include "playback/voice_pack.h"
 #include "sys/decode_cost.h"
+#include "sys/observation.h"
 
 namespace parlando {
 namespace {
@@ -76,6 +77,7 @@ bool releaseChannel() {
 }
 
 // A channel at the clip's rate, or the old one when it cannot be given back; false when none.
+// A watcher learns of a refused reservation.
 bool prepareChannel(uint32_t rate) {
     const bool reserved = engine.audioChannel.get() != NoChannel;
     if (reserved && engine.channelRate == rate) return true;
@@ -84,7 +86,10 @@ bool prepareChannel(uint32_t rate) {
     engine.channelRate = rate;
     if (!released) return true;
     const int channel = sceAudioSRCChReserve(BlockFrames, int(rate), ChannelCount);
-    if (channel < 0) return false;
+    if (channel < 0) {
+        sys::observeClipOutcome(sys::ClipOutcome::ChannelRefused, rate, channel);
+        return false;
+    }
     engine.audioChannel.set(channel);
     return true;
 }
@@ -112,6 +117,7 @@ void markUnplayable() {
     dialogState.voiceActive.set(0);
     dialogState.voiceDeadline.set(0);
     dialogState.voiceStartTick.set(0);
+    reportPage();
 }
 
 void writeVoiceDeadline() {
@@ -121,6 +127,7 @@ void writeVoiceDeadline() {
     const int32_t waitTicks = settings.WaitTimeDialogWithVoice.get() * int32_t(TicksPerSecond) / 1000;
     dialogState.voiceStartTick.set(startTick);
     dialogState.voiceDeadline.set(clipTicks + uint32_t(waitTicks) + startTick);
+    reportPage();
 }
 
 void play() {
@@ -128,15 +135,18 @@ void play() {
     const PendingRequest request = takeRequest();
     if (request.init(&engine.decoder) == 0 || !openClip(request)) {
         markUnplayable();
+        sys::observeClipOutcome(sys::ClipOutcome::Failed, 0, 0);
         return;
     }
     // A rate of 0 would divide by zero below and reserve the hardware's default rate.
     if (engine.decoder.sampleRate == 0) {
         closeDecoder();
         markUnplayable();
+        sys::observeClipOutcome(sys::ClipOutcome::Failed, 0, 0);
         return;
     }
     writeVoiceDeadline();
+    sys::observeClipOutcome(sys::ClipOutcome::Opened, engine.decoder.sampleRate, 0);
     engine.firstHalfCount = decodeHalf(firstHalf());
     if (!prepareChannel(engine.decoder.sampleRate)) {
         // Accepted but silent: the line waits as if its clip had not opened yet.

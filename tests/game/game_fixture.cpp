@@ -27,6 +27,7 @@ void resetPluginState() {
         field->set(0);
     std::memset(&voiceTemplate, 0, sizeof voiceTemplate);
     voicePack.loadedEntryCount = 0;
+    reportPage();
 }
 
 GameFixture::GameFixture(game::Title title, uint32_t base)
