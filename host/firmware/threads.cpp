@@ -1,5 +1,5 @@
 // ThreadManForUser, threads: sceKernelCreateThread, sceKernelStartThread, sceKernelDeleteThread,
-// sceKernelWaitThreadEnd, sceKernelExitDeleteThread, sceKernelDelayThread.
+// sceKernelWaitThreadEnd, sceKernelExitDeleteThread, sceKernelDelayThread, sceKernelGetSystemTimeLow.
 //
 // Behaviour kept from the handheld: creating needs a name (0x80020001) and an entry
 // (0x800200D3), a priority from 0x08 to 0x77 (0x80020193) and a stack of at least 0x200 bytes
@@ -17,7 +17,7 @@
 // thread is preempted (in a varied order, one may give the CPU away at any firmware call). A thread that exits and deletes itself is unwound back to its host
 // thread through the plug-in's frames, which need unwind tables (the desktop compilers emit
 // them by default). No stack memory is set aside. Timeouts are not modelled: the plug-in waits
-// without limit. The delay counts in the stand-in's clock.
+// without limit. The delay and the system time count in the stand-in's clock.
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -238,4 +238,9 @@ extern "C" int sceKernelDelayThread(SceUInt microseconds) {
     waiter.kind = "delay";
     clock_core::sleepUntil(lock, clock_core::now() + Nanoseconds(microseconds) * 1000, waiter);
     return 0;
+}
+
+extern "C" uint32_t sceKernelGetSystemTimeLow(void) {
+    Lock lock = scheduler::lockKernel();
+    return uint32_t(clock_core::now() / 1000);
 }

@@ -16,6 +16,7 @@
 #include "core/settings.h"
 #include "game/dialog_state.h"
 #include "playback/engine_state.h"
+#include "playback/pcm_frames.h"
 #include "playback/voice_pack.h"
 #include "sys/decode_cost.h"
 #include "sys/observation.h"
@@ -27,6 +28,8 @@ PlaybackEngine& engine = playbackEngine;
 
 constexpr uint32_t ReadRequests = ReadExit | ReadStop | ReadPlay | ReadFillFirst | ReadFillSecond;
 constexpr int ChannelCount = 2;
+constexpr int32_t SliceFrames = BlockFrames;
+static_assert(HalfFrames % SliceFrames == 0);
 // The hardware refuses to release a channel that still holds blocks: at most the one playing
 // and the one queued behind it, so three tries one block apart always get through.
 constexpr int ReleaseAttempts = 3;
@@ -59,9 +62,29 @@ bool stopOutput() {
     return answered;
 }
 
+// Between two slices of a half readThread rests as long as the slice took, so that the game's
+// threads and soundThread (of the same priority) keep at least half of the processor while it
+// decodes and never wait longer than one slice. A slice slowed by others (file reads, threads of
+// higher priority) is not rested for in full: the rests of a half never add more than a quarter
+// of its playing time.
+SceUInt restMicroseconds(uint32_t sliceMicroseconds) {
+    const SceUInt longest = blockMicroseconds(engine.decoder.sampleRate) / 4;
+    return sliceMicroseconds < longest ? sliceMicroseconds : longest;
+}
+
+// A half is decoded one block at a time; a slice that comes short ends the clip's share of the
+// half, the rest is silence, as the decoders do within one call.
 int32_t decodeHalf(uint8_t* half) {
-    const int32_t frames = engine.decoder.decode(half, HalfFrames);
-    sys::spendDecodeTime(engine.decoder.formatTag, frames);
+    int32_t frames = 0;
+    for (;;) {
+        const uint32_t started = sceKernelGetSystemTimeLow();
+        const int32_t got = engine.decoder.decode(half + uint32_t(frames) * PcmFrameBytes, SliceFrames);
+        sys::spendDecodeTime(engine.decoder.formatTag, got);
+        frames += got;
+        if (got < SliceFrames || frames == HalfFrames) break;
+        sceKernelDelayThread(restMicroseconds(sceKernelGetSystemTimeLow() - started));
+    }
+    silenceFrom(half, frames, HalfFrames);
     return frames;
 }
 

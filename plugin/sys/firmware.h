@@ -60,6 +60,9 @@ int sceKernelWaitThreadEnd(SceUID thread, SceUInt* timeout);
 int sceKernelExitDeleteThread(int status);
 int sceKernelDelayThread(SceUInt microseconds);
 
+// ThreadManForUser: the system clock's low word, in microseconds
+uint32_t sceKernelGetSystemTimeLow(void);
+
 // ThreadManForUser: event flags
 SceUID sceKernelCreateEventFlag(const char* name, int attributes, int initialPattern, void* options);
 int sceKernelDeleteEventFlag(SceUID flag);

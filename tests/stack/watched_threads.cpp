@@ -81,6 +81,7 @@ SceOff __real_sceIoLseek(SceUID, SceOff, int);
 int __real_sceIoClose(SceUID);
 int __real_sceKernelExitDeleteThread(int);
 int __real_sceKernelDelayThread(SceUInt);
+uint32_t __real_sceKernelGetSystemTimeLow(void);
 int __real_sceKernelWaitEventFlag(SceUID, uint32_t, uint32_t, uint32_t*, SceUInt*);
 int __real_sceKernelSetEventFlag(SceUID, uint32_t);
 int __real_sceKernelClearEventFlag(SceUID, uint32_t);
@@ -103,6 +104,7 @@ SceOff __wrap_sceIoLseek(SceUID fd, SceOff offset, int whence) { return hop(__re
 int __wrap_sceIoClose(SceUID fd) { return hop(__real_sceIoClose, fd); }
 int __wrap_sceKernelExitDeleteThread(int status) { return hop(__real_sceKernelExitDeleteThread, status); }
 int __wrap_sceKernelDelayThread(SceUInt microseconds) { return hop(__real_sceKernelDelayThread, microseconds); }
+uint32_t __wrap_sceKernelGetSystemTimeLow(void) { return hop(__real_sceKernelGetSystemTimeLow); }
 int __wrap_sceKernelWaitEventFlag(SceUID flag, uint32_t bits, uint32_t mode, uint32_t* pattern, SceUInt* timeout) {
     return hop(__real_sceKernelWaitEventFlag, flag, bits, mode, pattern, timeout);
 }

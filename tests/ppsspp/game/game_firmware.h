@@ -19,6 +19,9 @@ int sceKernelFreePartitionMemory(int blockId);
 // LoadExecForUser
 void sceKernelExitGame(void);
 
+// ThreadManForUser: the system clock's low word, in microseconds of emulated time
+uint32_t sceKernelGetSystemTimeLow(void);
+
 // sceDisplay
 int sceDisplaySetFrameBuf(void* topAddress, int bufferWidth, int pixelFormat, int sync);
 int sceDisplayWaitVblankStart(void);

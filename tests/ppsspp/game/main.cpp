@@ -22,12 +22,19 @@ void reportSites() {
     }
 }
 
+// With the emulated time, so that the stage can tell how long the game's ticks took.
+void traceClock(const char* event) {
+    const TraceField field = numberField("us", int32_t(sceKernelGetSystemTimeLow()));
+    trace(event, &field, 1);
+}
+
 }  // namespace
 
 extern "C" int gameMain(unsigned, void*) {
     reportSites();
     setUpDialog();
-    trace(playScenarioFromDisc() ? "end" : "stopped");
+    traceClock("start");
+    traceClock(playScenarioFromDisc() ? "end" : "stopped");
     sceKernelExitGame();
     return 0;
 }
