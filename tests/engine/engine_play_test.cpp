@@ -68,13 +68,17 @@ TEST_P(HeardWhole, ThenOutputStopsAndTheChannelStaysReserved) {
 
     const auto blocks = standin::capturedBlocks();
     const Nanoseconds requested = 3 * standin::NanosecondsPerTick;
-    const Nanoseconds firstFill =
-        Nanoseconds(std::min(c.frames, HalfFrames)) * standin::NanosecondsPerSecond / *standin::decodeRate("wav");
+    // The first half is decoded a block at a time; readThread rests as long as each whole slice
+    // took before it decodes the next one (a block of WAV takes less than a quarter block).
+    const int32_t share = std::min(c.frames, HalfFrames);
+    const int32_t rests = share / BlockFrames - (share == HalfFrames ? 1 : 0);
+    const Nanoseconds firstFill = Nanoseconds(share + rests * BlockFrames) * standin::NanosecondsPerSecond /
+                                  *standin::decodeRate("wav");
     const Nanoseconds block = Nanoseconds(BlockFrames) * standin::NanosecondsPerSecond / c.rate;
     for (size_t i = 0; i < blocks.size(); ++i) {
         EXPECT_EQ(blocks[i].rate, c.rate);
         EXPECT_EQ(blocks[i].start, requested + firstFill + Nanoseconds(i) * block)
-            << "block " << i << " follows the first fill's decoding without a gap";
+            << "block " << i << " follows the first fill's decoding and rests without a gap";
     }
     const size_t count = blocks.size();
     runTicks(30);

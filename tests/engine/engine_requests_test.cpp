@@ -84,9 +84,11 @@ TEST_F(Requests, ANewRequestStopsTheClipBeforeOpeningTheNextAtRingFrameZero) {
     const std::vector<std::string> before(log.events.begin(), log.events.end() - std::ptrdiff_t(events.size()));
     const std::vector<std::string> handshake(before.end() - 3, before.end());
     EXPECT_EQ(handshake, (std::vector<std::string>{"set SOUND_STOP", "close 0", "set READ_STOPPED"}));
-    ASSERT_GE(events.size(), 3u);
-    EXPECT_EQ(events[1], "decode 1 24000");
-    EXPECT_EQ(events[2], "set SOUND_START");
+    // The first half, one block at a time, then the order to start.
+    constexpr size_t Slices = HalfFrames / BlockFrames;
+    ASSERT_GE(events.size(), Slices + 2);
+    for (size_t slice = 1; slice <= Slices; ++slice) EXPECT_EQ(events[slice], "decode 1 1600") << "slice " << slice;
+    EXPECT_EQ(events[Slices + 1], "set SOUND_START");
     EXPECT_EQ(log.decodesWhileClosed, 0);
 }
 
@@ -135,7 +137,8 @@ TEST_F(Requests, ARefillAskedForJustBeforeAStopTakesNothingOfTheNextClip) {
     EXPECT_EQ(log.decodesWhileClosed, 0);
     const auto events = eventsFrom(log, "open 2");
     EXPECT_EQ(std::count_if(events.begin(), events.end(), [](const std::string& e) { return e.rfind("decode", 0) == 0; }),
-              5) << "60000 frames: three fills, then one empty fill of each half";
+              15 + 15 + 8 + 1 + 1)
+        << "60000 frames in slices of a block: two full halves and a half of 12000, then one empty slice of each half";
 }
 
 TEST_F(Requests, ARefillAskedForJustBeforeAStopNeverReachesTheClosedDecoder) {

@@ -15,6 +15,7 @@ import sys
 import time
 
 import media
+import timing
 
 ENVIRONMENT = ("PPSSPP", "PARLANDO_HOST", "PPSSPP_SCENARIO", "CLIPHOARD", "TEST_GAME_ZERO", "TEST_GAME_AO",
                "PARLANDO_PRX", "PLUGIN_INI", "FIXTURES")
@@ -85,7 +86,7 @@ def make_pack(work, clips):
 class Run:
     """The same stick contents and scenario in the emulator and in parlando-host."""
 
-    def __init__(self, work, game, scenario, screenshot_tick=0, log=False, **stick):
+    def __init__(self, work, game, scenario, screenshot_tick=0, log=False, cpu="-i", **stick):
         self.work = work
         os.makedirs(work)
         script = os.path.join(work, "scenario.txt")
@@ -104,10 +105,10 @@ class Run:
         self.host_stick = os.path.join(work, "host-ms")
         make_stick(self.host_stick, game, plugin=False, **stick)
         self.shot = os.path.join(work, "screen.png")
-        command = [env["PPSSPP"], "--memstick=" + self.stick, "--graphics=software", "--timeout=120", "-i",
+        command = [env["PPSSPP"], "--memstick=" + self.stick, "--graphics=software", "--timeout=120", cpu,
                    "--screenshot-save=" + self.shot]
         if log:
-            command.append("-l")
+            command += ["-l"] if log is True else ["-l", "--loglevel=%d" % log]
         emulated = run(command + [self.iso], env=dict(os.environ, PPSSPP_DUMP_AUDIO="1"))
         self.printed = emulated.stdout + emulated.stderr
         with open(os.path.join(work, "emulator.txt"), "w") as out:
@@ -280,6 +281,38 @@ def scenario_case(name, game, clips, rates, lossy):
     return body
 
 
+TICK_LIMIT = 0.01  # a game tick may take this much longer while clips play than with none
+
+
+def timed_dialog(voices):
+    """A dialog whose lines each stay open a fixed number of ticks, voiced or not, so that the run's
+    length in ticks does not depend on the clips."""
+    lines = ["ticks 15"]
+    for k, voice in enumerate(voices):
+        lines += ['message 0x55 "#%dvLine %d.\\p"' % (voice, k), "ticks 75", "close", "ticks 5"]
+    return "\n".join(lines) + "\n"
+
+
+def timing_case(name, cpu, clips, rates):
+    """Clips at several rates against the same dialog with no clip: the emulator reports no
+    underrun beyond the ends of output and the game's ticks take no longer."""
+    @case(name)
+    def body(work):
+        os.makedirs(work)
+        pack = make_pack(work, clips)
+        scenario = timed_dialog(clips)
+        played = Run(os.path.join(work, "played"), "zero", scenario, log=2, cpu=cpu, pack=pack, settings="AutoPlay = 0\n")
+        silent = Run(os.path.join(work, "silent"), "zero", timed_dialog([voice + 1000 for voice in clips]), log=2,
+                     cpu=cpu, pack=pack, settings="AutoPlay = 0\n")
+        underruns = timing.underruns(played.printed) - timing.tail_underruns(rates)
+        with_clips, without = timing.tick_ms(played.trace), timing.tick_ms(silent.trace)
+        figures = "%d underruns while clips played; %.2f ms a tick with clips, %.2f without" % (
+            max(0, underruns), with_clips, without)
+        check(underruns <= 0 and with_clips <= without * (1 + TICK_LIMIT), figures)
+        return ": " + figures
+    return body
+
+
 def fixture(*parts):
     return os.path.join(env["FIXTURES"], *parts)
 
@@ -302,6 +335,18 @@ def main():
     scenario_case("atrac pack", "zero", {3001: fixture("at3", "at3_stereo_440L_880R.at3"),
                                          3002: fixture("at3", "at3p_stereo_1000L_1500R.at3"),
                                          3003: fixture("at3", "at3p_mono_speech.at3")}, (44100,) * 3, lossy=True)
+    voices = {}
+    for voice, (rate, channels) in enumerate(((48000, 2), (44100, 2), (22050, 1)), 4001):
+        wav = os.path.join(tones, "noise%d_%d.wav" % (rate, channels))
+        made = run(["sox", "-n", "-r", str(rate), "-c", str(channels), "-b", "16", wav, "synth", "2", "pinknoise",
+                    "vol", "0.5"])
+        check(made.returncode == 0, made.stderr)
+        made = run(["oggenc", "-Q", "-q", "4", "-o", wav[:-3] + "ogg", wav])
+        check(made.returncode == 0, made.stderr)
+        voices[voice] = (wav[:-3] + "ogg", rate)
+    for cpu, core in (("-i", "interpreter"), ("-j", "jit")):
+        timing_case("ogg timing, " + core, cpu, {v: path for v, (path, _) in voices.items()},
+                    [rate for _, rate in voices.values()])
     for runner in CASES:
         runner(work)
     for name, why, seconds, note in results:
