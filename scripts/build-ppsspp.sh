@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds PPSSPPHeadless, the emulator's test program, from the shared source tarball with the
 # project's patches (tests/ppsspp/patches/) once per machine, outside the checkout, and prints the
-# program's path. A build of the same tarball and patches that is already there is reused.
+# program's path. A build of the same tarball and patches that is already there is reused; without
+# the tarball, the newest kept build with the same patches.
 #   scripts/build-ppsspp.sh [TARBALL]
 # PARLANDO_PPSSPP_ROOT sets where builds are kept (default /opt/parlando-ppsspp).
 set -euo pipefail
@@ -10,13 +11,24 @@ tarball=${1:-$checkout/../shared/emulator/ppsspp-headless-src.tar.xz}
 root=${PARLANDO_PPSSPP_ROOT:-/opt/parlando-ppsspp}
 patches=("$checkout"/tests/ppsspp/patches/*.patch)
 
-[ -f "$tarball" ] || { echo "build-ppsspp: no source tarball at $tarball" >&2; exit 1; }
-
 # The key is the tarball's hash, and the patches' when there are any, so a changed patch builds anew.
-key=$(sha256sum "$tarball" | cut -c1-64)
+patch_key=""
 if [ -e "${patches[0]}" ]; then
-  key="$key-$(cat "${patches[@]}" | sha256sum | cut -c1-12)"
+  patch_key="-$(cat "${patches[@]}" | sha256sum | cut -c1-12)"
 fi
+# Without the tarball a kept build with today's patches is used, the newest when there are several.
+if [ ! -f "$tarball" ]; then
+  for cached in $(ls -td "$root"/*/ 2>/dev/null); do
+    name=$(basename "$cached")
+    if [[ "$name" =~ ^[0-9a-f]{64}$patch_key$ ]] && [ -x "$cached/PPSSPPHeadless" ]; then
+      echo "${cached%/}/PPSSPPHeadless"
+      exit 0
+    fi
+  done
+  echo "build-ppsspp: no source tarball at $tarball and no build of it in $root" >&2
+  exit 1
+fi
+key="$(sha256sum "$tarball" | cut -c1-64)$patch_key"
 home="$root/$key"
 program="$home/PPSSPPHeadless"
 if [ -x "$program" ]; then

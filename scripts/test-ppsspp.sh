@@ -4,7 +4,8 @@
 # the test games, then runs tests/ppsspp/stage.py. The builds are the ones scripts/test.sh and
 # scripts/build-psp.sh make (build/ and build-psp/, brought up to date here); DESKTOP_BUILD and
 # PSP_BUILD name others, BUILD_DIR the stage's own folder. --refill-times runs the refill
-# benchmark (bench/ppsspp/refill_time.py) instead.
+# benchmark (bench/ppsspp/refill_time.py) instead, --timing the timing benchmark over long dialogs
+# (bench/ppsspp/timing_bench.py).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build-ppsspp}
@@ -28,5 +29,8 @@ FIXTURES=tests/fixtures
 export PPSSPP PARLANDO_HOST PPSSPP_SCENARIO CLIPHOARD TEST_GAME_ZERO TEST_GAME_AO PARLANDO_PRX PLUGIN_INI FIXTURES
 if [ "${1:-}" = --refill-times ]; then
   exec python3 bench/ppsspp/refill_time.py "$PWD/$build/refill"
+fi
+if [ "${1:-}" = --timing ]; then
+  exec python3 bench/ppsspp/timing_bench.py "$PWD/$build/timing"
 fi
 python3 tests/ppsspp/stage.py "$PWD/$build/stage"

@@ -15,34 +15,15 @@ half's playing time. The emulator counts about a cycle an instruction at its def
 no cache or memory stalls: on the handheld expect more.
 """
 import os
-import re
 import statistics
 import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "tests", "ppsspp"))
 import stage  # noqa: E402
+import timing  # noqa: E402
 
 HALF_FRAMES = 24000
-SWITCH = re.compile(r"Context switch: (\S+) -> (\S+) \(.*, ([^,]*)\) \+(\d+)us")
-
-
-def activations(log):
-    now, started, busy, spans = 0, None, 0, []
-    for line in log.splitlines():
-        match = SWITCH.search(line)
-        if not match:
-            continue
-        source, target, reason, ran = match.group(1), match.group(2), match.group(3), int(match.group(4))
-        now += ran
-        if source == "readThread":
-            busy += ran
-            if reason == "event flag waited" and started is not None:
-                spans.append((busy, now - started))
-                started = None
-        if target == "readThread" and started is None:
-            started, busy = now, 0
-    return spans
 
 
 def main():
@@ -71,7 +52,7 @@ def main():
         scenario = 'ticks 15\nmessage 0x5E "#1vA line.\\p"\nticks 200\n'
         run = stage.Run(os.path.join(run_dir, "run"), "zero", scenario, log=True, pack=pack)
         # The thread's start, then the clip's opening; the last one ends the clip.
-        refills = activations(run.printed)[2:-1]
+        refills = timing.refills(run.printed)[2:-1]
         if not refills:
             print("%-18s %6d %3d %8d %12s" % (kind, rate, channels, 0, "-"))
             continue

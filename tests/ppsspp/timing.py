@@ -6,6 +6,7 @@ PLUGIN_THREADS = ("readThread", "soundThread")
 UNDERRUN = re.compile(r"sceAudio: Channel \d+ buffer underrun")
 # "A -> B (ids, pc: ..., reason) +Nus": A ran N microseconds before B took over.
 SWITCH = re.compile(r"Context switch: (\S+) -> (\S+) \(.*, ([^,]*)\) \+(\d+)us")
+INTERRUPT_PASS_US = 50
 MIX_RATE, MIX_CHUNK, BLOCK_SAMPLES = 44100, 64, 3200
 
 
@@ -29,16 +30,17 @@ def tick_ms(trace):
 
 def plugin_stretches(printed):
     """Each stretch, in microseconds, that the plug-in's threads held the processor without a
-    thread outside the plug-in running in between (needs the emulator's log)."""
+    thread of the game running or the processor idling in between; an interrupt's pass through
+    the idle thread does not end a stretch (needs the emulator's log)."""
     stretches, current = [], 0
     for line in printed.splitlines():
         match = SWITCH.search(line)
         if not match:
             continue
-        source, target, ran = match.group(1), match.group(2), int(match.group(4))
+        source, ran = match.group(1), int(match.group(4))
         if source in PLUGIN_THREADS:
             current += ran
-        if target not in PLUGIN_THREADS and current:
+        elif not (source.startswith("idle") and ran <= INTERRUPT_PASS_US) and current:
             stretches.append(current)
             current = 0
     return stretches
