@@ -7,6 +7,8 @@ import zlib
 
 MIX_RATE = 44100
 MIX_CHUNK = 64  # frames the emulator's mixer takes from the SRC channel at a time
+QUEUE_SAMPLES = 262144  # the SRC channel's queue: a ring of 131072 frames, never cleared while it runs
+BLOCK_FRAMES = 1600  # what the plug-in hands the channel at a time
 
 
 def read_wav(path):
@@ -35,10 +37,16 @@ def sounding_runs(frames, gap):
     return runs
 
 
-def as_mixed(frames, rate):
+def as_mixed(frames, rate, queued=0):
     """What the emulator's mixer makes of SRC frames at `rate`: it takes the samples of 64 output
     frames at a time and interpolates inside that chunk only, a read past its end giving the
-    chunk's last sample (the right channel of its last frame)."""
+    chunk's last sample (the right channel of its last frame).
+
+    The channel's queue keeps its samples in a ring of QUEUE_SAMPLES; `queued` is where in it the
+    first of these frames lies. A chunk that ends exactly at the ring's end comes to the mixer
+    with an empty second part, and a read past the chunk's end then takes the sample that lies
+    before the ring, whatever it holds: each output frame that depends on it is given as
+    Unknown(left, right, frac), the value the mixer starts from and its weight."""
     if rate == MIX_RATE:
         return list(frames)
     samples = [s for frame in frames for s in frame]
@@ -47,17 +55,44 @@ def as_mixed(frames, rate):
     out = []
     for at in range(0, len(samples), size):
         chunk = samples[at:at + size]
+        at_ring_end = len(chunk) == size and (queued + at + size) % QUEUE_SAMPLES == 0
         read = lambda i: chunk[i] if i < len(chunk) else chunk[-1]
         read_index, frac = 0, 0
         for _ in range(MIX_CHUNK):
             if read_index >= size or read_index >= len(chunk):
                 break
             l1, r1, l2, r2 = read(read_index), read(read_index + 1), read(read_index + 2), read(read_index + 3)
-            out.append((((l1 << 16) + (l2 - l1) * frac) >> 16, ((r1 << 16) + (r2 - r1) * frac) >> 16))
+            if at_ring_end and read_index + 2 >= len(chunk) and frac:
+                out.append(Unknown(l1, r1, frac))
+            else:
+                out.append((((l1 << 16) + (l2 - l1) * frac) >> 16, ((r1 << 16) + (r2 - r1) * frac) >> 16))
             frac += ratio
             read_index += 2 * (frac >> 16)
             frac &= 0xFFFF
     return out
+
+
+class Unknown:
+    """An output frame interpolated from (left, right) towards one sample the model cannot know."""
+
+    def __init__(self, left, right, frac):
+        self.left, self.right, self.frac = left, right, frac
+
+    def admits(self, frame):
+        """Whether one sample value x gives this frame on both channels."""
+        mixed = lambda a, x: ((a << 16) + (x - a) * self.frac) >> 16
+        return any(mixed(self.left, x) == frame[0] and mixed(self.right, x) == frame[1] for x in range(-32768, 32768))
+
+
+def differing_frames(model, heard):
+    """How many frames of `heard` the mixer model does not give (a missing or extra frame counts)."""
+    differing = abs(len(model) - len(heard))
+    for expected, got in zip(model, heard):
+        if isinstance(expected, Unknown):
+            differing += not expected.admits(got)
+        else:
+            differing += expected != got
+    return differing
 
 
 def onset(frames, threshold=256):
@@ -67,6 +102,8 @@ def onset(frames, threshold=256):
 def squared_error(expected, heard, shift, stride=1):
     total = 0
     for i in range(0, len(expected), stride):
+        if isinstance(expected[i], Unknown):
+            continue
         j = i + shift
         h = heard[j] if 0 <= j < len(heard) else (0, 0)
         total += (expected[i][0] - h[0]) ** 2 + (expected[i][1] - h[1]) ** 2
@@ -122,6 +159,22 @@ def read_png(path):
         rows.append([tuple(row[x:x + 3]) for x in range(0, stride, channels)])
         previous = row
     return width, height, rows
+
+
+def queue_positions(printed):
+    """Where in the SRC channel's queue ring each output run of the plug-in began, in samples, from
+    the emulator's log: every block soundThread handed over before the run's start order (the
+    only event flag set with the pattern 1) went through the ring since the channel was last
+    released, which empties the ring and starts it again at its beginning."""
+    positions, blocks = [], 0
+    for line in printed.splitlines():
+        if "=sceAudioSRCOutputBlocking(" in line and line.split("=sceAudioSRCOutputBlocking(")[0].endswith("00000640"):
+            blocks += 1
+        elif "00000000=sceAudioSRCChRelease()" in line:
+            blocks = 0
+        elif "=sceKernelSetEventFlag(" in line and line.rstrip().endswith(", 00000001)"):
+            positions.append(2 * BLOCK_FRAMES * blocks % QUEUE_SAMPLES)
+    return positions
 
 
 def trace_lines(text):

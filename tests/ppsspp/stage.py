@@ -255,30 +255,39 @@ def scenario_case(name, game, clips, rates, lossy):
             lines += ['message 0x%X "#%dvLine %d, voiced.\\pAnd its second page.\\p"' % (code, voice, k),
                       "wait close", "ticks 45"]
         lines.append("ticks 60")
-        r = Run(os.path.join(work, "run"), game, "\n".join(lines) + "\n", pack=pack)
+        r = Run(os.path.join(work, "run"), game, "\n".join(lines) + "\n", log=True, pack=pack)
         events = compared(r.trace)
         check(events == compared(r.host_trace), "the trace differs from the desktop's")
         presses = sum(1 for e in events if e[1] == "auto press")
         check(presses == 2 * len(clips), "%d automatic presses for %d voiced messages" % (presses, len(clips)))
-        # The desktop hears only what the channel played; the emulator's dump runs on in real time,
-        # with exact silence inside a decoded clip too, so its clips are told apart by longer gaps.
-        desktop = media.sounding_runs(media.read_wav(r.host_wav)[1], DESKTOP_GAP)
-        heard = media.sounding_runs(r.dumped_audio(), DUMP_GAP)
-        check(len(desktop) == len(clips) and len(heard) == len(clips),
-              "clips heard: %d in the emulator, %d on the desktop" % (len(heard), len(desktop)))
-        errors = []
-        for k, (expected, got, rate) in enumerate(zip(desktop, heard, rates)):
-            # The mixer's last frame of a clip leans on the silence after it.
-            length = len(media.as_mixed(expected, rate))
-            mixed = media.as_mixed(expected + [(0, 0)] * media.MIX_CHUNK, rate)[:length]
-            if not lossy:
-                check(mixed == got, "clip %d differs from the desktop's" % k)
-                continue
-            shift, error = media.best_alignment(mixed, got)
-            check(error <= LOSSY_RMS_LIMIT, "clip %d: error %.1f after a shift of %d frames" % (k, error, shift))
-            errors.append("%.1f at %+d" % (error, shift))
-        return ": rms error, shift: " + ", ".join(errors) if errors else ""
+        return compare_heard(r, rates, lossy)
     return body
+
+
+def compare_heard(r, rates, lossy):
+    """The clips the emulator played against the desktop's, through the model of the emulator's
+    mixer: exactly, or within LOSSY_RMS_LIMIT where the two decode differently."""
+    # The desktop hears only what the channel played; the emulator's dump runs on in real time,
+    # with exact silence inside a decoded clip too, so its clips are told apart by longer gaps.
+    desktop = media.sounding_runs(media.read_wav(r.host_wav)[1], DESKTOP_GAP)
+    heard = media.sounding_runs(r.dumped_audio(), DUMP_GAP)
+    # Where each clip went into the emulator's queue, from the run's log.
+    positions = media.queue_positions(r.printed)
+    check(len(desktop) == len(rates) and len(heard) == len(rates) and len(positions) == len(rates),
+          "clips heard: %d in the emulator (%d started), %d on the desktop" % (len(heard), len(positions), len(desktop)))
+    errors = []
+    for k, (expected, got, rate, queued) in enumerate(zip(desktop, heard, rates, positions)):
+        # The mixer's last frame of a clip leans on the silence after it.
+        length = len(media.as_mixed(expected, rate))
+        mixed = media.as_mixed(expected + [(0, 0)] * media.MIX_CHUNK, rate, queued)[:length]
+        if not lossy:
+            differing = media.differing_frames(mixed, got)
+            check(differing == 0, "clip %d: %d frames differ from the desktop's" % (k, differing))
+            continue
+        shift, error = media.best_alignment(mixed, got)
+        check(error <= LOSSY_RMS_LIMIT, "clip %d: error %.1f after a shift of %d frames" % (k, error, shift))
+        errors.append("%.1f at %+d" % (error, shift))
+    return ": rms error, shift: " + ", ".join(errors) if errors else ""
 
 
 TICK_LIMIT = 0.01  # a game tick may take this much longer while clips play than with none
@@ -293,22 +302,24 @@ def timed_dialog(voices):
     return "\n".join(lines) + "\n"
 
 
-def timing_case(name, cpu, clips, rates):
+def timing_case(name, cpu, clips, voices, rates):
     """Clips at several rates against the same dialog with no clip: the emulator reports no
-    underrun beyond the ends of output and the game's ticks take no longer."""
+    underrun beyond the ends of output, the game's ticks take no longer, and every clip is heard
+    as on the desktop."""
     @case(name)
     def body(work):
         os.makedirs(work)
         pack = make_pack(work, clips)
-        scenario = timed_dialog(clips)
-        played = Run(os.path.join(work, "played"), "zero", scenario, log=2, cpu=cpu, pack=pack, settings="AutoPlay = 0\n")
-        silent = Run(os.path.join(work, "silent"), "zero", timed_dialog([voice + 1000 for voice in clips]), log=2,
+        scenario = timed_dialog(voices)
+        played = Run(os.path.join(work, "played"), "zero", scenario, log=True, cpu=cpu, pack=pack, settings="AutoPlay = 0\n")
+        silent = Run(os.path.join(work, "silent"), "zero", timed_dialog([voice + 1000 for voice in voices]), log=2,
                      cpu=cpu, pack=pack, settings="AutoPlay = 0\n")
         underruns = timing.underruns(played.printed) - timing.tail_underruns(rates)
         with_clips, without = timing.tick_ms(played.trace), timing.tick_ms(silent.trace)
         figures = "%d underruns while clips played; %.2f ms a tick with clips, %.2f without" % (
             max(0, underruns), with_clips, without)
         check(underruns <= 0 and with_clips <= without * (1 + TICK_LIMIT), figures)
+        compare_heard(played, rates, lossy=False)
         return ": " + figures
     return body
 
@@ -336,7 +347,7 @@ def main():
                                          3002: fixture("at3", "at3p_stereo_1000L_1500R.at3"),
                                          3003: fixture("at3", "at3p_mono_speech.at3")}, (44100,) * 3, lossy=True)
     voices = {}
-    for voice, (rate, channels) in enumerate(((48000, 2), (44100, 2), (22050, 1)), 4001):
+    for voice, (rate, channels) in enumerate(((44100, 2), (48000, 2), (22050, 1)), 4001):
         wav = os.path.join(tones, "noise%d_%d.wav" % (rate, channels))
         made = run(["sox", "-n", "-r", str(rate), "-c", str(channels), "-b", "16", wav, "synth", "2", "pinknoise",
                     "vol", "0.5"])
@@ -344,9 +355,12 @@ def main():
         made = run(["oggenc", "-Q", "-q", "4", "-o", wav[:-3] + "ogg", wav])
         check(made.returncode == 0, made.stderr)
         voices[voice] = (wav[:-3] + "ogg", rate)
+    # The 22050 Hz clip three times in a row: the third plays across the end of the emulator's
+    # queue ring (131072 frames after the channel's reservation at that rate).
+    lines = [4001, 4002, 4003, 4003, 4003]
     for cpu, core in (("-i", "interpreter"), ("-j", "jit")):
-        timing_case("ogg timing, " + core, cpu, {v: path for v, (path, _) in voices.items()},
-                    [rate for _, rate in voices.values()])
+        timing_case("ogg timing, " + core, cpu, {v: path for v, (path, _) in voices.items()}, lines,
+                    [voices[v][1] for v in lines])
     for runner in CASES:
         runner(work)
     for name, why, seconds, note in results:
