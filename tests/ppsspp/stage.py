@@ -12,6 +12,7 @@ import shutil
 import struct
 import subprocess
 import sys
+import tempfile
 import time
 
 import media
@@ -29,7 +30,9 @@ SILENCED = 8              # ao's own voice: a no-op with DisableOriginalVoice on
 GAME_IMAGE_END = 0x08A44000  # above every site: where the plug-in's hook entries lie
 COMPARED_EVENTS = ("message open", "command", "page end", "page switch", "message close", "buttons",
                    "auto press", "sound", "own voice")
-BANNER_TICK = 10
+# The banner shown, and gone after its 120 ticks: two screenshots of one run.
+BANNER_TICKS = (10, 135)
+BANNER_RUN = "ticks 140\n"
 SCREEN_WIDTH, SCREEN_HEIGHT = 480, 272
 DESKTOP_GAP, DUMP_GAP = 2000, 22050  # frames of silence between two clips
 # In sample units: the emulator's own ATRAC library against FFmpeg's decode on the desktop
@@ -86,14 +89,14 @@ def make_pack(work, clips):
 class Run:
     """The same stick contents and scenario in the emulator and in parlando-host."""
 
-    def __init__(self, work, game, scenario, screenshot_tick=0, log=False, cpu="-i", **stick):
+    def __init__(self, work, game, scenario, screenshot_ticks=(), log=False, cpu="-i", **stick):
         self.work = work
         os.makedirs(work)
         script = os.path.join(work, "scenario.txt")
         with open(script, "w") as out:
             out.write(scenario)
         compiled = os.path.join(work, "scenario.bin")
-        made = run([env["PPSSPP_SCENARIO"], script, compiled, str(screenshot_tick)])
+        made = run([env["PPSSPP_SCENARIO"], script, compiled] + [str(tick) for tick in screenshot_ticks])
         check(made.returncode == 0, made.stdout.strip())
         self.iso = os.path.join(work, game + ".iso")
         eboot = env["TEST_GAME_ZERO" if game == "zero" else "TEST_GAME_AO"]
@@ -104,29 +107,48 @@ class Run:
         make_stick(self.stick, game, **stick)
         self.host_stick = os.path.join(work, "host-ms")
         make_stick(self.host_stick, game, plugin=False, **stick)
-        self.shot = os.path.join(work, "screen.png")
+        self.shots = {tick: os.path.join(work, "screen-%d.png" % tick) for tick in screenshot_ticks}
         command = [env["PPSSPP"], "--memstick=" + self.stick, "--graphics=software", "--timeout=120", cpu,
-                   "--screenshot-save=" + self.shot]
+                   "--screenshot-save=" + os.path.join(work, "screen.png")]
         if log:
             command += ["-l"] if log is True else ["-l", "--loglevel=%d" % log]
-        emulated = run(command + [self.iso], env=dict(os.environ, PPSSPP_DUMP_AUDIO="1"))
-        self.printed = emulated.stdout + emulated.stderr
+        printed, errors = self.emulate(command + [self.iso])
+        self.printed = printed + errors
         with open(os.path.join(work, "emulator.txt"), "w") as out:
             out.write(self.printed)
-        self.trace = media.trace_lines(emulated.stdout)
+        self.trace = media.trace_lines(printed)
         self.host_trace_file = os.path.join(work, "host-trace.jsonl")
         self.host_wav = os.path.join(work, "host.wav")
         self.frames = os.path.join(work, "host-frames")
         command = [env["PARLANDO_HOST"], "--ms", self.host_stick, "--disc", self.iso, "--scenario", script,
                    "--trace", self.host_trace_file, "--wav", self.host_wav, "--frames", self.frames]
-        if screenshot_tick:
-            command += ["--frame-at", str(screenshot_tick)]
+        for tick in screenshot_ticks:
+            command += ["--frame-at", str(tick)]
         hosted = run(command)
         check(hosted.returncode == 0, "parlando-host: " + hosted.stdout.strip().splitlines()[-1])
         with open(self.host_trace_file) as f:
             self.host_trace = media.trace_lines(f.read())
         check(any(line["event"] == "end" for line in self.trace),
               "the game did not play to its end: " + last_lines(self.printed))
+
+    def emulate(self, command):
+        """The emulator's standard output and error. It saves every screenshot to the same file and
+        says so on a line of its own (line-buffered here): the file is then moved to its tick's name
+        and the test game, which waits for that, is told to go on."""
+        pending = sorted(self.shots)
+        with tempfile.TemporaryFile("w+") as errors:
+            process = subprocess.Popen(["stdbuf", "-oL"] + command, stdout=subprocess.PIPE, stderr=errors, text=True,
+                                       env=dict(os.environ, PPSSPP_DUMP_AUDIO="1"))
+            printed = []
+            for line in process.stdout:
+                printed.append(line)
+                if line.startswith("Screenshot saved to: ") and pending:
+                    tick = pending.pop(0)
+                    os.replace(line[len("Screenshot saved to: "):].strip(), self.shots[tick])
+                    open(os.path.join(self.stick, "SHOT%d" % tick), "w").close()
+            process.wait()
+            errors.seek(0)
+            return "".join(printed), errors.read()
 
     def settings(self, stick):
         with open(os.path.join(stick, "PSP", "parlando", "parlando.ini"), "rb") as f:
@@ -229,14 +251,15 @@ def idle(work):
 def banner_case(name, settings):
     @case(name)
     def body(work):
-        r = Run(work, "zero", SHORT_RUN, screenshot_tick=BANNER_TICK, folder="wav", settings=settings)
-        check(os.path.exists(r.shot), "no screenshot: " + last_lines(r.printed))
-        width, height, emulated = media.read_png(r.shot)
-        _, _, desktop = media.read_png(os.path.join(r.frames, "frame-%06d.png" % BANNER_TICK))
-        check(height == SCREEN_HEIGHT and width >= SCREEN_WIDTH, "screenshot of %dx%d" % (width, height))
-        differing = sum(1 for y in range(SCREEN_HEIGHT) for x in range(SCREEN_WIDTH)
-                        if tuple(c >> 3 for c in emulated[y][x]) != tuple(c >> 3 for c in desktop[y][x]))
-        check(differing == 0, "%d pixels differ from the desktop's frame at tick %d" % (differing, BANNER_TICK))
+        r = Run(work, "zero", BANNER_RUN, screenshot_ticks=BANNER_TICKS, folder="wav", settings=settings)
+        for tick in BANNER_TICKS:
+            check(os.path.exists(r.shots[tick]), "no screenshot at tick %d: %s" % (tick, last_lines(r.printed)))
+            width, height, emulated = media.read_png(r.shots[tick])
+            _, _, desktop = media.read_png(os.path.join(r.frames, "frame-%06d.png" % tick))
+            check(height == SCREEN_HEIGHT and width >= SCREEN_WIDTH, "screenshot of %dx%d" % (width, height))
+            differing = sum(1 for y in range(SCREEN_HEIGHT) for x in range(SCREEN_WIDTH)
+                            if tuple(c >> 3 for c in emulated[y][x]) != tuple(c >> 3 for c in desktop[y][x]))
+            check(differing == 0, "%d pixels differ from the desktop's frame at tick %d" % (differing, tick))
     return body
 
 

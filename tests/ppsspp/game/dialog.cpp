@@ -4,6 +4,7 @@
 
 #include "game_firmware.h"
 #include "game_paths.h"
+#include "scenario_file.h"
 #include "trace.h"
 
 namespace testgame {
@@ -26,7 +27,8 @@ struct Dialog {
     uint32_t charactersPerFrame;
     uint32_t slot;
     uint32_t pagesLeft;
-    uint32_t screenshotTick;
+    uint32_t screenshotTicks[MaxScreenshots];
+    uint32_t screenshotCount;
 };
 
 Dialog dialog{};
@@ -110,6 +112,43 @@ void paintFrame(uint32_t frameBuffer) {
     }
 }
 
+bool isScreenshotTick(uint32_t tick) {
+    for (uint32_t i = 0; i < dialog.screenshotCount; ++i)
+        if (dialog.screenshotTicks[i] == tick) return true;
+    return false;
+}
+
+// "ms0:/SHOT" and the tick's digits.
+void acknowledgementPath(uint32_t tick, char* path) {
+    const char prefix[] = "ms0:/SHOT";
+    std::memcpy(path, prefix, sizeof prefix - 1);
+    char digits[10];
+    int count = 0;
+    do {
+        digits[count++] = char('0' + tick % 10);
+        tick /= 10;
+    } while (tick != 0);
+    char* at = path + sizeof prefix - 1;
+    while (count > 0) *at++ = digits[--count];
+    *at = 0;
+}
+
+// The emulator writes every screenshot to the same file; the next one waits until the stage has
+// moved this one away. A stage that never answers leaves the emulator to its time limit.
+void takeScreenshot(uint32_t tick) {
+    sceIoDevctl(KernelEmulatorDevice, EmulatorEmitScreenshot, nullptr, 0, nullptr, 0);
+    char path[24];
+    acknowledgementPath(tick, path);
+    for (;;) {
+        const int fd = sceIoOpen(path, IoReadOnly, 0);
+        if (fd >= 0) {
+            sceIoClose(fd);
+            return;
+        }
+        sceDisplayWaitVblankStart();
+    }
+}
+
 }  // namespace
 
 void setUpDialog() {
@@ -164,7 +203,11 @@ void pressButtons(uint32_t buttons) {
 }
 
 void setCharactersPerFrame(uint32_t characters) { dialog.charactersPerFrame = characters; }
-void setScreenshotTick(uint32_t tick) { dialog.screenshotTick = tick; }
+void setScreenshotTicks(const uint32_t* ticks, uint32_t count) {
+    if (count > MaxScreenshots) count = MaxScreenshots;
+    std::memcpy(dialog.screenshotTicks, ticks, count * sizeof *ticks);
+    dialog.screenshotCount = count;
+}
 
 void runFrame() {
     ++dialog.frame;
@@ -181,8 +224,7 @@ void runFrame() {
     paintFrame(frameBuffer);
     presentFrame(dialog.frame, frameBuffer);
     for (int i = 0; i < VblanksPerFrame; ++i) sceDisplayWaitVblankStart();
-    if (dialog.screenshotTick != 0 && traceTick() == dialog.screenshotTick)
-        sceIoDevctl(KernelEmulatorDevice, EmulatorEmitScreenshot, nullptr, 0, nullptr, 0);
+    if (isScreenshotTick(traceTick())) takeScreenshot(traceTick());
 }
 
 bool messageOpen() { return dialog.open; }

@@ -20,8 +20,10 @@ void holdButtons(uint32_t buttons);
 void releaseButtons(uint32_t buttons);
 void pressButtons(uint32_t buttons);
 void setCharactersPerFrame(uint32_t characters);
-// When the frame of this tick has been shown, the emulator saves a screenshot of it; 0: never.
-void setScreenshotTick(uint32_t tick);
+// When the frame of one of these ticks has been shown, the emulator saves a screenshot of it, to
+// the same file each time: the game stands still until the stage has taken the file away and
+// left "ms0:/SHOT<tick>" on the memory stick.
+void setScreenshotTicks(const uint32_t* ticks, uint32_t count);
 
 void runFrame();
 

@@ -89,12 +89,16 @@ uint32_t readScenario() {
 
 bool playScenarioFromDisc() {
     Reader reader{scenarioBytes, scenarioBytes + readScenario()};
-    uint32_t magic = 0, screenshotTick = 0, steps = 0;
-    if (!reader.take(&magic) || magic != ScenarioMagic || !reader.take(&screenshotTick) || !reader.take(&steps)) {
+    uint32_t magic = 0, screenshots = 0, steps = 0;
+    uint32_t screenshotTicks[MaxScreenshots];
+    bool whole = reader.take(&magic) && magic == ScenarioMagic && reader.take(&screenshots) &&
+                 screenshots <= MaxScreenshots;
+    for (uint32_t i = 0; whole && i < screenshots; ++i) whole = reader.take(&screenshotTicks[i]);
+    if (!whole || !reader.take(&steps)) {
         fail(0, "no scenario on the disc");
         return false;
     }
-    setScreenshotTick(screenshotTick);
+    setScreenshotTicks(screenshotTicks, screenshots);
     for (uint32_t step = 0; step < steps; ++step) {
         uint32_t kind = 0, number = 0, line = 0, length = 0;
         if (!reader.take(&kind) || !reader.take(&number) || !reader.take(&line) || !reader.take(&length) ||
