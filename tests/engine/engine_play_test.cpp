@@ -116,6 +116,24 @@ INSTANTIATE_TEST_SUITE_P(Percent, Volume,
                          testing::Values(VolumeCase{100, 32768}, VolumeCase{50, 16384}, VolumeCase{1, 327},
                                          VolumeCase{0, 0}));
 
+// A slice that keeps the processor longer than a quarter block is followed by a rest of a quarter
+// block only: the first half is ready after its decoding and 14 such rests, and the refills keep
+// up, so the blocks follow each other without a gap.
+TEST_F(EngineRig, RestsAfterSlowSlicesLastAQuarterBlock) {
+    constexpr uint32_t SlowRate = 100000;  // a block's decoding takes 16 ms
+    ASSERT_TRUE(standin::setDecodeRate("wav", SlowRate));
+    usePack({{3, wavClip(2, 44100, stereoFrames(60000))}});
+    ASSERT_TRUE(parlando::startPlayback());
+    requestPacked(3);
+    runTicks(90);
+    const auto blocks = standin::capturedBlocks();
+    ASSERT_GE(blocks.size(), size_t(3 * HalfFrames / BlockFrames));
+    const Nanoseconds rest = Nanoseconds((BlockFrames * 1000000 + 44100 - 1) / 44100 / 4) * 1000;
+    const Nanoseconds firstFill = Nanoseconds(HalfFrames) * standin::NanosecondsPerSecond / SlowRate + 14 * rest;
+    const Nanoseconds block = Nanoseconds(BlockFrames) * standin::NanosecondsPerSecond / 44100;
+    for (size_t i = 0; i < blocks.size(); ++i) EXPECT_EQ(blocks[i].start, firstFill + Nanoseconds(i) * block) << i;
+}
+
 TEST_F(EngineRig, AVolumeChangeMidClipTakesEffectAtTheNextBlock) {
     const std::vector<int16_t> samples = stereoFrames(40000);
     usePack({{3, wavClip(2, 44100, samples)}});
