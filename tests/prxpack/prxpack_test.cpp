@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <set>
 
 #include "check.h"
@@ -79,7 +80,9 @@ TEST_F(TinyModule, PackedFileReadsBackAsTheLoaderWantsIt) {
     EXPECT_EQ(segment.address, 0u);
     EXPECT_EQ(segment.offset, ImageFileOffset);
     EXPECT_EQ(segment.physicalAddress, ImageFileOffset + info.address);
-    EXPECT_EQ(segment.memoryBytes, segment.fileBytes);  // no bss in this one
+    const Section& bss = section(linked, ".bss");
+    EXPECT_EQ(segment.fileBytes, bss.address);
+    EXPECT_EQ(segment.memoryBytes, bss.address + bss.size);
 
     // Every allocated section at its address with its bytes; nothing else but the tables.
     for (const Section& s : linked.sections) {
@@ -135,6 +138,28 @@ std::vector<uint8_t> withRelocationKind(const ElfFile& elf, uint32_t from, uint3
     throw std::runtime_error("no relocation of that kind");
 }
 
+// Header fields, at their offsets in a section header and in the program header.
+enum HeaderField : uint32_t { SectionAddress = 12, SectionSize = 20, SectionInfo = 28, SegmentMemoryBytes = 20 };
+
+void putLe32(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
+    for (size_t i = 0; i < 4; ++i) bytes.at(at + i) = uint8_t(value >> 8 * i);
+}
+
+// The file with one field of the named section's header replaced.
+std::vector<uint8_t> withSectionField(const ElfFile& elf, const std::string& name, HeaderField field, uint32_t value) {
+    std::vector<uint8_t> bytes = elf.bytes;
+    const size_t index = size_t(&section(elf, name) - elf.sections.data());
+    putLe32(bytes, elf.header.sectionHeaderOffset + index * SectionHeaderBytes + field, value);
+    return bytes;
+}
+
+// The file with the first relocation of the named section placed at `offset`.
+std::vector<uint8_t> withRelocationOffset(const ElfFile& elf, const std::string& name, uint32_t offset) {
+    std::vector<uint8_t> bytes = elf.bytes;
+    putLe32(bytes, section(elf, name).offset, offset);
+    return bytes;
+}
+
 TEST_F(TinyModule, RefusesWhatTheLoaderCannotTakeWithOneLineAndNoOutput) {
     const fs::path good = build();
     const ElfFile elf = load(good);
@@ -152,6 +177,20 @@ TEST_F(TinyModule, RefusesWhatTheLoaderCannotTakeWithOneLineAndNoOutput) {
         {"other machine", notMips, "not a MIPS ELF file"},
         {"kind 3", withRelocationKind(elf, Relocation32, 3), "relocation kind 3 at"},
         {"lone HI16", withRelocationKind(elf, RelocationLo16, Relocation26), "HI16 at"},
+        {"data wrapping past 4 GiB", withSectionField(elf, ".data", SectionAddress, 0xFFFFFFF8),
+         ".data at 0xfffffff8 of 0x10 bytes ends past the 24 MiB of user memory"},
+        {"data near 4 GiB", withSectionField(elf, ".data", SectionAddress, 0xFFFFFF00), "ends past the 24 MiB"},
+        {"data at 2 GiB", withSectionField(elf, ".data", SectionAddress, 0x7FFFFF00), "ends past the 24 MiB"},
+        {"bss wrapping past 4 GiB", withSectionField(elf, ".bss", SectionSize, 0xFFFFFFF0), ".bss at"},
+        {"data over text", withSectionField(elf, ".data", SectionAddress, 4), ".data at 0x4 overlaps .text"},
+        {"relocation past its section", withRelocationOffset(elf, ".rel.text", 0x100000),
+         ".rel.text: the relocation at 0x100000 lies outside .text"},
+        {"relocation near 4 GiB", withRelocationOffset(elf, ".rel.text", 0xFFFFFFF0), "at 0xfffffff0 lies outside"},
+        {"relocation in a stub past it", withRelocationOffset(elf, StubRelocationSection, 0), "lies outside .sceStub.text"},
+        {"relocations for no section", withSectionField(elf, ".rel.text", SectionInfo, 0xFFFFFFFF),
+         ".rel.text applies to no section (0xffffffff)"},
+        {"7-byte relocations", withSectionField(elf, ".rel.data", SectionSize, 7),
+         ".rel.data: 7 bytes is not a whole number of relocations"},
     };
     const auto rebuilt = [&](const std::string& defines, const std::string& link) {
         const std::string bytes = readFile(build(defines, link));
@@ -194,6 +233,43 @@ TEST_F(TinyModule, CheckerPassesTheTinyModuleAndMeasuresIt) {
     EXPECT_EQ(f.imports[0].first, "ThreadManForUser");
     EXPECT_EQ(f.imports[0].second, std::vector<std::string>{"sceKernelDelayThread"});
     EXPECT_EQ(f.exports, (std::vector<std::string>{"module_start", "module_info"}));
+}
+
+// A packed module whose headers say what no loader takes: the checker finds it from the bytes
+// it has, without allocating what a header states, and prxcheck ends with status 1.
+TEST_F(TinyModule, CheckerFindsMalformedHeaders) {
+    const ElfFile packed = readElf(packModule(load(build())).bytes);
+    std::vector<uint8_t> vastSegment = packed.bytes;
+    putLe32(vastSegment, packed.header.programHeaderOffset + SegmentMemoryBytes, 0xFFFFFFFF);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> module;
+        const char* problem;
+    };
+    const std::vector<Case> cases = {
+        {"memory size 0xffffffff", vastSegment, "the segment's memory size 0xffffffff does not fit the 24 MiB"},
+        {"data past the segment", withSectionField(packed, ".data", SectionAddress, 0xFFFFFFF8),
+         ".data at 0xfffffff8 of 0x10 bytes lies outside the segment"},
+        {"bss wrapping", withSectionField(packed, ".bss", SectionSize, 0xFFFFFFF0), ".bss at"},
+        {"data over text", withSectionField(packed, ".data", SectionAddress, 4), ".data at 0x4 overlaps .text"},
+        {"7-byte relocations", withSectionField(packed, ".rel.data", SectionSize, 7),
+         ".rel.data: 7 bytes is not a whole number of relocations"},
+    };
+    const fs::path nids = folder.path() / "nids.txt";
+    writeFile(nids, "ThreadManForUser sceKernelDelayThread 0xCEADEB47\n");
+    for (const Case& c : cases) {
+        const CheckReport report = checkModule(readElf(c.module), tinyImports(), std::nullopt);
+        const bool found = std::any_of(report.problems.begin(), report.problems.end(),
+                                       [&](const std::string& p) { return p.find(c.problem) != std::string::npos; });
+        EXPECT_TRUE(found) << c.name << ": " << (report.problems.empty() ? "no problem" : report.problems.front());
+
+        const fs::path module = folder.path() / "module.prx";
+        save(module, c.module);
+        const auto result = runCommand(std::string(PARLANDO_BIN_DIR) + "/prxcheck --nids " + shellQuoted(nids.string()) +
+                                       " " + shellQuoted(module.string()) + " 2>&1");
+        EXPECT_EQ(result.status, 1) << c.name << ": " << result.output;
+        EXPECT_NE(result.output.find(c.problem), std::string::npos) << c.name << ": " << result.output;
+    }
 }
 
 TEST_F(TinyModule, CheckerFindsWhatTheHandheldDoesNotRun) {

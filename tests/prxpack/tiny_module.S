@@ -1,5 +1,5 @@
 /* A module small enough to read whole: one import, the system library's exports, and one
-   relocation of each kind the packer keeps or drops. Variants by -D: NO_MODULE_INFO, TRAP,
+   relocation of each kind the packer keeps or drops, a little bss. Variants by -D: NO_MODULE_INFO, TRAP,
    DOUBLE, WEAK_UNDEFINED. */
     .set noreorder
     .set nomacro
@@ -32,6 +32,10 @@ counter:
     .weak missingRoutine
     .word missingRoutine
 #endif
+    .bss
+    .align 2
+scratch:
+    .space 16
 
 #ifndef NO_MODULE_INFO
     .section .rodata.sceModuleInfo, "a"

@@ -7,16 +7,20 @@
 namespace prxpack {
 namespace {
 
-// The loaded image: the segment's bytes, zeros for the bss.
+// The loaded image: the segment's file bytes, then zeros up to its memory size. The zeros are
+// not held, so no size a header states is ever allocated. Reads are of places it holds.
 struct Image {
-    std::vector<uint8_t> bytes;
-    bool holds(uint64_t address, uint64_t count = 4) const { return address + count <= bytes.size(); }
-    uint32_t word(uint32_t address) const { return readLe32(bytes, address); }
+    std::span<const uint8_t> file;
+    uint32_t memoryBytes = 0;
+    bool holds(uint64_t address, uint64_t count = 4) const { return address + count <= memoryBytes; }
+    uint8_t byte(uint32_t address) const { return address < file.size() ? file[address] : 0; }
+    uint16_t half(uint32_t address) const { return uint16_t(byte(address) | byte(address + 1) << 8); }
+    uint32_t word(uint32_t address) const { return half(address) | uint32_t(half(address + 2)) << 16; }
     std::optional<std::string> string(uint32_t address) const {
         std::string text;
         for (uint32_t at = address; holds(at, 1); ++at) {
-            if (bytes[at] == 0) return text;
-            text += char(bytes[at]);
+            if (byte(at) == 0) return text;
+            text += char(byte(at));
         }
         return std::nullopt;
     }
@@ -30,6 +34,7 @@ public:
     void run(const std::optional<ElfFile>& linked) {
         figures_.fileBytes = uint32_t(module_.bytes.size());
         if (!checkHeaderAndSegment()) return;
+        checkSections();
         measureSections();
         if (!checkModuleInfo()) return;
         checkExports();
@@ -60,9 +65,24 @@ private:
             problem("the segment's sizes do not fit the file");
             return false;
         }
-        image_.bytes.assign(module_.bytes.begin() + p.offset, module_.bytes.begin() + p.offset + p.fileBytes);
-        image_.bytes.resize(p.memoryBytes, 0);
+        if (p.memoryBytes > UserMemoryBytes) {
+            problem("the segment's memory size " + hex(p.memoryBytes) + " does not fit " + UserMemoryText);
+            return false;
+        }
+        image_ = {std::span<const uint8_t>(module_.bytes).subspan(p.offset, p.fileBytes), p.memoryBytes};
         return true;
+    }
+
+    // Each allocated section inside the segment (its bytes inside the file part), none over another.
+    void checkSections() {
+        for (const Section& s : module_.sections) {
+            if (!s.allocated()) continue;
+            const uint64_t room = s.type == SectionNoBits ? image_.memoryBytes : image_.file.size();
+            if (sectionEnd(s) > room)
+                problem(s.name + " at " + hex(s.address) + " of " + hex(s.size) + " bytes lies outside the segment");
+        }
+        if (const auto overlap = overlappingSections(module_))
+            problem(overlap->second->name + " at " + hex(overlap->second->address) + " overlaps " + overlap->first->name);
     }
 
     void measureSections() {
@@ -90,9 +110,9 @@ private:
         if (physical != segment_.offset + info_)
             problem("the segment's physical address " + hex(segment_.physicalAddress) +
                     " is not the module information's file offset " + hex(segment_.offset + info_));
-        figures_.attributes = readLe16(image_.bytes, info_ + ModuleInfoAttributes);
-        figures_.versionMinor = image_.bytes[info_ + ModuleInfoVersionMinor];
-        figures_.versionMajor = image_.bytes[info_ + ModuleInfoVersionMajor];
+        figures_.attributes = image_.half(info_ + ModuleInfoAttributes);
+        figures_.versionMinor = image_.byte(info_ + ModuleInfoVersionMinor);
+        figures_.versionMajor = image_.byte(info_ + ModuleInfoVersionMajor);
         if (figures_.attributes & ModuleAttributeKernel) problem("the module is a kernel module, not a user module");
         const std::optional<std::string> name = image_.string(info_ + ModuleInfoName);
         if (!name || name->empty() || name->size() >= ModuleInfoNameBytes)
@@ -118,9 +138,9 @@ private:
         for (uint32_t at = exports_.first; at < exports_.second;) {
             if (!image_.holds(at, ExportRecordMinWords * 4)) return problem("an export record runs past the image");
             const uint32_t name = image_.word(at);
-            const uint32_t words = image_.bytes[at + 8];
-            const uint32_t variables = image_.bytes[at + 9];
-            const uint32_t functions = readLe16(image_.bytes, at + 10);
+            const uint32_t words = image_.byte(at + 8);
+            const uint32_t variables = image_.byte(at + 9);
+            const uint32_t functions = image_.half(at + 10);
             const uint32_t entries = image_.word(at + 12);
             if (words < ExportRecordMinWords) return problem("export record at " + hex(at) + " has size " + std::to_string(words));
             const uint32_t count = functions + variables;
@@ -153,9 +173,9 @@ private:
         for (uint32_t at = imports_.first; at < imports_.second;) {
             if (!image_.holds(at, ImportRecordMinWords * 4)) return problem("an import record runs past the image");
             const std::optional<std::string> library = image_.string(image_.word(at));
-            const uint32_t words = image_.bytes[at + 8];
-            const uint32_t variables = image_.bytes[at + 9];
-            const uint32_t functions = readLe16(image_.bytes, at + 10);
+            const uint32_t words = image_.byte(at + 8);
+            const uint32_t variables = image_.byte(at + 9);
+            const uint32_t functions = image_.half(at + 10);
             const uint32_t nids = image_.word(at + 12);
             const uint32_t stubs = image_.word(at + 16);
             if (!library || words < ImportRecordMinWords || words > ImportRecordMaxWords)
@@ -189,6 +209,10 @@ private:
             if (s.info >= module_.sections.size() || !module_.sections[s.info].allocated() ||
                 module_.sections[s.info].type != SectionProgramBits)
                 problem(s.name + " does not apply to a section of the image");
+            if (s.size % RelocationBytes != 0) {
+                problem(s.name + ": " + std::to_string(s.size) + " bytes is not a whole number of relocations");
+                continue;
+            }
             const std::vector<Relocation> records = relocationsOf(module_, s);
             for (size_t i = 0; i < records.size(); ++i) checkRelocation(s.name, records, i);
         }
@@ -205,7 +229,7 @@ private:
         if (!image_.holds(r.offset) || (kind != Relocation32 && r.offset % 4 != 0))
             return problem(at + ": the place lies outside the image or is not aligned");
         const uint32_t value = image_.word(r.offset);
-        const uint64_t end = image_.bytes.size();
+        const uint64_t end = image_.memoryBytes;
         if (kind == Relocation32 && value > end && r.offset != info_ + ModuleInfoGp)
             problem(at + ": the word " + hex(value) + " points outside the module");
         if (kind == Relocation26 && uint64_t(value & 0x3FFFFFF) << 2 >= end)
@@ -223,9 +247,10 @@ private:
     void checkInstructions() {
         for (const Section& s : module_.sections) {
             if (!s.allocated() || !(s.flags & SectionFlagExecute) || s.type != SectionProgramBits) continue;
-            for (uint32_t at = s.address; at + 4 <= s.address + s.size && image_.holds(at); at += 4) {
-                const char* why = refusedInstruction(image_.word(at));
-                if (why != nullptr) problem(s.name + " at " + hex(at) + ": " + why + " " + hex(image_.word(at)));
+            for (uint64_t at = s.address; at + 4 <= sectionEnd(s) && image_.holds(at); at += 4) {
+                const uint32_t word = image_.word(uint32_t(at));
+                const char* why = refusedInstruction(word);
+                if (why != nullptr) problem(s.name + " at " + hex(uint32_t(at)) + ": " + why + " " + hex(word));
             }
         }
     }

@@ -1,5 +1,6 @@
 #include "elf32.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -98,6 +99,8 @@ std::span<const uint8_t> sectionBytes(const ElfFile& elf, const Section& section
 
 std::vector<Relocation> relocationsOf(const ElfFile& elf, const Section& section) {
     const std::span<const uint8_t> bytes = sectionBytes(elf, section);
+    if (bytes.size() % RelocationBytes != 0)
+        throw Failure(section.name + ": " + std::to_string(bytes.size()) + " bytes is not a whole number of relocations");
     std::vector<Relocation> relocations;
     for (size_t at = 0; at + RelocationBytes <= bytes.size(); at += RelocationBytes)
         relocations.push_back({readLe32(bytes, at), readLe32(bytes, at + 4)});
@@ -110,6 +113,16 @@ uint16_t symbolSection(const ElfFile& elf, const Section& symbols, uint32_t symb
     if (symbols.type != SectionSymbols || at + SymbolBytes > table.size())
         throw Failure("a relocation names a symbol outside its symbol table");
     return readLe16(table, size_t(at + 14));
+}
+
+std::optional<std::pair<const Section*, const Section*>> overlappingSections(const ElfFile& elf) {
+    std::vector<const Section*> held;
+    for (const Section& s : elf.sections)
+        if (s.allocated() && s.size != 0) held.push_back(&s);
+    std::stable_sort(held.begin(), held.end(), [](const Section* a, const Section* b) { return a->address < b->address; });
+    for (size_t i = 1; i < held.size(); ++i)
+        if (held[i]->address < sectionEnd(*held[i - 1])) return std::pair{held[i - 1], held[i]};
+    return std::nullopt;
 }
 
 const Section* findSection(const ElfFile& elf, const std::string& name) {

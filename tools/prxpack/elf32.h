@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -52,6 +53,9 @@ struct Section {
     bool allocated() const { return (flags & SectionFlagAlloc) != 0; }
 };
 
+// Where a section ends in memory, past 4 GiB if its address and size say so.
+inline uint64_t sectionEnd(const Section& section) { return uint64_t(section.address) + section.size; }
+
 struct Relocation {
     uint32_t offset;
     uint32_t info;
@@ -74,7 +78,10 @@ void writeLe32(std::vector<uint8_t>& bytes, uint32_t value);
 // Fails unless the file is a 32-bit little-endian MIPS ELF whose tables lie inside it.
 ElfFile readElf(std::vector<uint8_t> bytes);
 std::span<const uint8_t> sectionBytes(const ElfFile& elf, const Section& section);
+// Fails unless the section holds whole relocation records.
 std::vector<Relocation> relocationsOf(const ElfFile& elf, const Section& section);
+// The first two allocated sections, by address, that hold bytes in common.
+std::optional<std::pair<const Section*, const Section*>> overlappingSections(const ElfFile& elf);
 // The section index of a symbol of the symbol table `symbols` (0: undefined).
 uint16_t symbolSection(const ElfFile& elf, const Section& symbols, uint32_t symbol);
 const Section* findSection(const ElfFile& elf, const std::string& name);

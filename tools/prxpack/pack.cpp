@@ -18,11 +18,17 @@ struct RelocationSection {
     std::vector<uint8_t> records;
 };
 
+// A linked file's relocation offsets are addresses; each place is one word of the target.
+void checkPlaces(const Section& section, const Section& target, const std::vector<Relocation>& all) {
+    for (const Relocation& r : all)
+        if (r.kind() != RelocationNone && (r.offset < target.address || uint64_t(r.offset) + 4 > sectionEnd(target)))
+            throw Failure(section.name + ": the relocation at " + hex(r.offset) + " lies outside " + target.name);
+}
+
 // The relocations the loader must apply to one section, or a Failure.
-std::vector<uint8_t> keptRelocations(const ElfFile& elf, const Section& section) {
+std::vector<uint8_t> keptRelocations(const ElfFile& elf, const Section& section, const std::vector<Relocation>& all) {
     if (section.link >= elf.sections.size()) throw Failure(section.name + " names no symbol table");
     const Section& symbols = elf.sections[section.link];
-    const std::vector<Relocation> all = relocationsOf(elf, section);
     std::vector<Relocation> applied;
     for (const Relocation& r : all) {
         const uint32_t kind = r.kind();
@@ -50,6 +56,29 @@ std::vector<uint8_t> keptRelocations(const ElfFile& elf, const Section& section)
     return records;
 }
 
+struct Extent {
+    uint32_t fileEnd, memoryEnd;  // word-aligned
+};
+
+// Where the kept sections end, each inside user memory and none over another, from address 0.
+Extent imageExtent(const ElfFile& elf, const std::vector<const Section*>& image) {
+    uint32_t lowest = UINT32_MAX;
+    uint64_t fileEnd = 0, memoryEnd = 0;
+    for (const Section* s : image) {
+        if (sectionEnd(*s) > UserMemoryBytes)
+            throw Failure(s->name + " at " + hex(s->address) + " of " + hex(s->size) + " bytes ends past " +
+                          UserMemoryText);
+        lowest = std::min(lowest, s->address);
+        memoryEnd = std::max(memoryEnd, sectionEnd(*s));
+        if (s->type == SectionProgramBits) fileEnd = std::max(fileEnd, sectionEnd(*s));
+    }
+    if (lowest != 0) throw Failure("the image starts at " + hex(lowest) + ", not at address 0");
+    if (const auto overlap = overlappingSections(elf))
+        throw Failure(overlap->second->name + " at " + hex(overlap->second->address) + " overlaps " +
+                      overlap->first->name);
+    return {uint32_t(fileEnd + 3) & ~3u, uint32_t(memoryEnd + 3) & ~3u};
+}
+
 void appendSectionHeader(std::vector<uint8_t>& out, const std::vector<uint32_t>& fields) {
     for (uint32_t field : fields) writeLe32(out, field);
 }
@@ -66,30 +95,25 @@ PackedModule packModule(const ElfFile& elf) {
             throw Failure("allocated section " + s.name + " is neither code, data nor bss");
     }
     if (image.empty()) throw Failure("no allocated sections");
-    uint32_t lowest = UINT32_MAX, fileEnd = 0, memoryEnd = 0;
-    for (const Section* s : image) {
-        lowest = std::min(lowest, s->address);
-        memoryEnd = std::max(memoryEnd, s->address + s->size);
-        if (s->type == SectionProgramBits) fileEnd = std::max(fileEnd, s->address + s->size);
-    }
-    if (lowest != 0) throw Failure("the image starts at " + hex(lowest) + ", not at address 0");
+    const auto [fileEnd, memoryEnd] = imageExtent(elf, image);
     const Section* info = findSection(elf, ModuleInfoSection);
     if (info == nullptr || !kept(*info) || info->type != SectionProgramBits || info->size < ModuleInfoBytes)
         throw Failure(std::string("no module information (") + ModuleInfoSection + ")");
-    fileEnd = (fileEnd + 3) & ~3u;
-    memoryEnd = (memoryEnd + 3) & ~3u;
 
     std::map<const Section*, uint32_t> outputIndex;
     for (size_t i = 0; i < image.size(); ++i) outputIndex[image[i]] = uint32_t(i + 1);
     std::vector<RelocationSection> relocations;
     bool anyRelocations = false;
     for (const Section& s : elf.sections) {
-        if (s.type != SectionRelocations || s.info >= elf.sections.size()) continue;
+        if (s.type != SectionRelocations) continue;
+        if (s.info >= elf.sections.size()) throw Failure(s.name + " applies to no section (" + hex(s.info) + ")");
         const Section& target = elf.sections[s.info];
         if (!kept(target)) continue;
         anyRelocations = true;
+        const std::vector<Relocation> all = relocationsOf(elf, s);
+        checkPlaces(s, target, all);
         if (s.name == StubRelocationSection) continue;
-        std::vector<uint8_t> records = keptRelocations(elf, s);
+        std::vector<uint8_t> records = keptRelocations(elf, s, all);
         if (!records.empty()) relocations.push_back({&s, outputIndex[&target], std::move(records)});
     }
     if (!anyRelocations) throw Failure("no relocations: link with ld -q");

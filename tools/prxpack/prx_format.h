@@ -12,6 +12,9 @@ inline constexpr uint32_t ImageFileOffset = 0x60;
 inline constexpr uint32_t ImageAlign = 0x10;
 inline constexpr uint32_t SegmentReadExecute = 5;
 inline constexpr uint32_t KernelModuleAddressBit = 0x80000000;
+// The loader places a user module in user memory (0x08800000 to 0x0A000000): no larger image loads.
+inline constexpr uint32_t UserMemoryBytes = 0x01800000;
+inline constexpr char UserMemoryText[] = "the 24 MiB of user memory";
 
 // Relocation kinds. The loader applies 32, 26, HI16 and LO16; GPREL16 and PC16 are final once
 // linked; NONE does nothing.
