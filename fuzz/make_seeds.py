@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the seed corpus of every fuzz target into the folder given, from the test fixtures and a
-few small inputs made here: settings files, voice packs, WAV clips and a tiny disc image."""
+few small inputs made here: settings files, voice packs, WAV clips and a tiny disc image; and,
+given the handheld build's folder too, the module and the test games as ELF files."""
 import pathlib
 import struct
 import sys
@@ -8,6 +9,7 @@ import sys
 root = pathlib.Path(__file__).resolve().parent.parent
 fixtures = root / "tests" / "fixtures"
 out = pathlib.Path(sys.argv[1])
+handheld = pathlib.Path(sys.argv[2]) if len(sys.argv) > 2 else None
 
 
 def seed(target, name, data):
@@ -106,6 +108,41 @@ def disc():
     seed("discsplice_scan_fuzzer", "mc1", files["ev.mc1"])
 
 
+def compact_elf(data):
+    """The ELF file with its sections' bytes laid one after another: a test game's one segment spans
+    megabytes of zeros between the sites, which would only slow the fuzzer down."""
+    section_headers, = struct.unpack_from("<I", data, 32)
+    count, = struct.unpack_from("<H", data, 48)
+    headers = [list(struct.unpack_from("<10I", data, section_headers + 40 * i)) for i in range(count)]
+    out = bytearray(data[:52 + 32 * struct.unpack_from("<H", data, 44)[0]])
+    for header in headers:
+        kind, offset, size = header[1], header[4], header[5]
+        if kind in (0, 8):
+            continue
+        out += b"\0" * (-len(out) % 4)
+        header[4] = len(out)
+        out += data[offset:offset + size]
+    out += b"\0" * (-len(out) % 4)
+    struct.pack_into("<I", out, 32, len(out))
+    for header in headers:
+        out += struct.pack("<10I", *header)
+    return bytes(out)
+
+
+def modules():
+    linked = (handheld / "bin" / "parlando.elf").read_bytes()
+    packed = (handheld / "parlando.prx").read_bytes()
+    seed("prxpack_fuzzer", "parlando.elf", linked)
+    seed("prxcheck_fuzzer", "parlando.prx", packed)
+    seed("prxcheck_fuzzer", "parlando.elf", linked)
+    for game in sorted((handheld / "bin").glob("test_game_*.elf")):
+        compact = compact_elf(game.read_bytes())
+        seed("prxpack_fuzzer", game.name, compact)
+        seed("prxcheck_fuzzer", game.name, compact)
+
+
 settings()
 clips()
 disc()
+if handheld is not None:
+    modules()

@@ -13,6 +13,21 @@ std::string hex(uint32_t value) {
     return text;
 }
 
+std::string oneLine(const std::string& text) {
+    std::string line;
+    for (const char c : text) {
+        const auto byte = uint8_t(c);
+        if (byte >= 0x20 && byte < 0x7F) {
+            line += c;
+        } else {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+            line += escaped;
+        }
+    }
+    return line;
+}
+
 namespace {
 
 void need(std::span<const uint8_t> bytes, uint64_t offset, uint64_t count, const char* what) {
@@ -81,7 +96,7 @@ ElfFile readElf(std::vector<uint8_t> bytes) {
         nameOffsets.push_back(readLe32(file, at));
         uint32_t* fields[] = {&s.type, &s.flags, &s.address, &s.offset, &s.size, &s.link, &s.info, &s.align, &s.entrySize};
         for (size_t f = 0; f < 9; ++f) *fields[f] = readLe32(file, at + 4 + 4 * f);
-        if (s.type != SectionNoBits && s.type != 0) need(file, s.offset, s.size, "a section");
+        if (s.type != SectionNoBits && s.type != SectionNull) need(file, s.offset, s.size, "a section");
         elf.sections.push_back(s);
     }
     if (h.sectionCount != 0) {
@@ -93,7 +108,7 @@ ElfFile readElf(std::vector<uint8_t> bytes) {
 }
 
 std::span<const uint8_t> sectionBytes(const ElfFile& elf, const Section& section) {
-    if (section.type == SectionNoBits) return {};
+    if (section.type == SectionNoBits || section.type == SectionNull) return {};
     return std::span<const uint8_t>(elf.bytes).subspan(section.offset, section.size);
 }
 

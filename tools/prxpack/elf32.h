@@ -18,9 +18,12 @@ public:
 
 // A value as the messages show it: "0x" and lower-case hex digits.
 std::string hex(uint32_t value);
+// The text as one line of printable characters: names in a file may hold any byte, shown as \xNN.
+std::string oneLine(const std::string& text);
 
 inline constexpr uint16_t ElfTypeExecutable = 2;
 inline constexpr uint16_t ElfMachineMips = 8;
+inline constexpr uint32_t SectionNull = 0;  // holds nothing, whatever its offset and size say
 inline constexpr uint32_t SectionProgramBits = 1;
 inline constexpr uint32_t SectionSymbols = 2;
 inline constexpr uint32_t SectionStrings = 3;
@@ -77,6 +80,7 @@ void writeLe32(std::vector<uint8_t>& bytes, uint32_t value);
 
 // Fails unless the file is a 32-bit little-endian MIPS ELF whose tables lie inside it.
 ElfFile readElf(std::vector<uint8_t> bytes);
+// The section's bytes in the file: none for the bss and for a null section.
 std::span<const uint8_t> sectionBytes(const ElfFile& elf, const Section& section);
 // Fails unless the section holds whole relocation records.
 std::vector<Relocation> relocationsOf(const ElfFile& elf, const Section& section);

@@ -12,7 +12,7 @@
 namespace {
 
 void printFigures(const std::string& path, const prxpack::ModuleFigures& f) {
-    std::cout << path << ": " << f.fileBytes << " bytes, module " << f.name << " " << f.versionMajor << "."
+    std::cout << path << ": " << f.fileBytes << " bytes, module " << prxpack::oneLine(f.name) << " " << f.versionMajor << "."
               << f.versionMinor << ", attributes " << f.attributes << "\n";
     std::cout << "  text " << f.textBytes << ", read-only data " << f.readOnlyBytes << ", data " << f.dataBytes
               << ", bss " << f.bssBytes << " bytes\n";
@@ -26,7 +26,7 @@ void printFigures(const std::string& path, const prxpack::ModuleFigures& f) {
     size_t calls = 0;
     for (const auto& [library, names] : f.imports) calls += names.size();
     std::cout << "  imports " << calls << " from " << f.imports.size() << " libraries:";
-    for (const auto& [library, names] : f.imports) std::cout << " " << library << " " << names.size();
+    for (const auto& [library, names] : f.imports) std::cout << " " << prxpack::oneLine(library) << " " << names.size();
     std::cout << "\n  exports:";
     for (const std::string& name : f.exports) std::cout << " " << name;
     std::cout << "\n";
@@ -57,11 +57,11 @@ int main(int argc, char** argv) {
         std::optional<prxpack::ElfFile> linked;
         if (!elfPath.empty()) linked = prxpack::readElf(prxpack::readWholeFile(elfPath));
         const prxpack::CheckReport report = prxpack::checkModule(module, table, linked);
-        for (const std::string& problem : report.problems) std::cout << "prxcheck: " << modulePath << ": " << problem << "\n";
+        for (const std::string& problem : report.problems) std::cout << "prxcheck: " << modulePath << ": " << prxpack::oneLine(problem) << "\n";
         printFigures(modulePath, report.figures);
         return report.problems.empty() ? 0 : 1;
     } catch (const prxpack::Failure& failure) {
-        std::cout << "prxcheck: " << modulePath << ": " << failure.what() << "\n";
+        std::cout << "prxcheck: " << modulePath << ": " << prxpack::oneLine(failure.what()) << "\n";
         return 1;
     }
 }

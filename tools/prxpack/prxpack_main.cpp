@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
                   << packed.memoryBytes << " in memory), " << packed.relocationCount << " relocations\n";
         return 0;
     } catch (const prxpack::Failure& failure) {
-        std::cerr << "prxpack: " << argv[1] << ": " << failure.what() << "\n";
+        std::cerr << "prxpack: " << argv[1] << ": " << prxpack::oneLine(failure.what()) << "\n";
         return 1;
     }
 }
