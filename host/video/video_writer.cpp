@@ -1,7 +1,14 @@
 #include "video/video_writer.h"
 
+#include <atomic>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -12,6 +19,8 @@ extern "C" {
 }
 
 #include "video/container_choice.h"
+#include "video/sound_encoding.h"
+#include "video/work_queue.h"
 
 namespace video {
 namespace {
@@ -19,6 +28,9 @@ namespace {
 constexpr int Width = 480, Height = 272;
 constexpr int FramesPerSecond = 30;
 constexpr int FrameBufferStrideBytes = 512 * 2;
+constexpr int ScreenRowBytes = Width * 2;
+// About a second: enough to keep the picture encoder busy, little to hold.
+constexpr size_t QueuedScreens = FramesPerSecond;
 constexpr uint64_t TrackFramesPerFrame = TrackRate / FramesPerSecond;
 
 std::string reason(int error) {
@@ -37,9 +49,11 @@ T* made(T* object, const char* what) {
     return object;
 }
 
-float asFloat(int16_t sample) { return float(sample) / 32768.0f; }
-
 }  // namespace
+
+// The visible pixels of a frame as the game presented it, kept while the picture encoder needs
+// them; consecutive frames that show the same screen share one.
+using Screen = std::shared_ptr<const std::vector<uint8_t>>;
 
 struct VideoWriter::Encoding {
     std::filesystem::path path, partial;
@@ -50,14 +64,25 @@ struct VideoWriter::Encoding {
     AVStream* soundStream = nullptr;
     SwsContext* scaler = nullptr;
     AVFrame* frame = nullptr;
-    AVFrame* soundFrame = nullptr;
-    AVPacket* packet = nullptr;
-    uint64_t frames = 0;
+    AVPacket* picturePacket = nullptr;
+    const char* soundCodec = nullptr;
+    uint64_t frames = 0;  // handed to the picture encoder
+    Screen shown;         // the last of them
     bool finished = false;
 
+    // The encoders run on threads of their own, the game's thread hands them work.
+    WorkQueue<Screen> screens{QueuedScreens};
+    std::thread pictureThread;
+    std::unique_ptr<SoundEncoding> soundEncoding;
+    std::mutex muxing;  // the container takes one packet at a time
+    std::mutex failing;
+    std::exception_ptr failure;
+    std::atomic<bool> abandoned = false;
+
     ~Encoding() {
-        av_packet_free(&packet);
-        av_frame_free(&soundFrame);
+        stopPictures(true);
+        soundEncoding.reset();
+        av_packet_free(&picturePacket);
         av_frame_free(&frame);
         sws_freeContext(scaler);
         avcodec_free_context(&sound);
@@ -68,12 +93,19 @@ struct VideoWriter::Encoding {
         if (!finished) std::filesystem::remove(partial, ignored);
     }
 
-    AVCodecContext* openEncoder(const char* name, AVStream*& stream, void (*configure)(AVCodecContext*)) {
+    AVCodecContext* makeEncoder(const char* name, void (*configure)(AVCodecContext*)) {
         const AVCodec* codec = made(avcodec_find_encoder_by_name(name), (std::string("find the encoder ") + name).c_str());
         AVCodecContext* context = made(avcodec_alloc_context3(codec), "allocate an encoder");
         configure(context);
         if (format->oformat->flags & AVFMT_GLOBALHEADER) context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        check(avcodec_open2(context, codec, nullptr), name);
+        const int opened = avcodec_open2(context, codec, nullptr);
+        if (opened < 0) avcodec_free_context(&context);
+        check(opened, name);
+        return context;
+    }
+
+    AVCodecContext* openEncoder(const char* name, AVStream*& stream, void (*configure)(AVCodecContext*)) {
+        AVCodecContext* context = makeEncoder(name, configure);
         stream = made(avformat_new_stream(format, nullptr), "add a stream");
         stream->time_base = context->time_base;
         check(avcodec_parameters_from_context(stream->codecpar, context), name);
@@ -83,30 +115,9 @@ struct VideoWriter::Encoding {
     void open(const ContainerChoice& choice) {
         av_log_set_level(AV_LOG_ERROR);  // the encoders' banners are no news to the user
         check(avformat_alloc_output_context2(&format, nullptr, choice.muxer, nullptr), "cannot start the container");
-        picture = openEncoder(choice.videoCodec, pictureStream, [](AVCodecContext* c) {
-            c->width = Width;
-            c->height = Height;
-            c->pix_fmt = AV_PIX_FMT_YUV420P;
-            c->time_base = AVRational{1, FramesPerSecond};
-            c->framerate = AVRational{FramesPerSecond, 1};
-            c->gop_size = FramesPerSecond * 2;
-            c->bit_rate = 0;
-            c->colorspace = AVCOL_SPC_SMPTE170M;
-            c->color_range = AVCOL_RANGE_MPEG;
-            // Sharp text at a small size: constant quality, fast settings. Each encoder takes
-            // the options it knows (x264 its preset, libvpx its deadline and speed).
-            av_opt_set(c->priv_data, "preset", "veryfast", 0);
-            av_opt_set(c->priv_data, "crf", "20", 0);
-            av_opt_set(c->priv_data, "deadline", "realtime", 0);
-            av_opt_set(c->priv_data, "cpu-used", "8", 0);
-        });
-        sound = openEncoder(choice.audioCodec, soundStream, [](AVCodecContext* c) {
-            c->sample_rate = int(TrackRate);
-            c->ch_layout = AV_CHANNEL_LAYOUT_STEREO;
-            c->sample_fmt = c->codec->sample_fmts != nullptr ? c->codec->sample_fmts[0] : AV_SAMPLE_FMT_FLTP;
-            c->bit_rate = 128000;
-            c->time_base = AVRational{1, int(TrackRate)};
-        });
+        picture = openEncoder(choice.videoCodec, pictureStream, configurePicture);
+        soundCodec = choice.audioCodec;
+        sound = openEncoder(soundCodec, soundStream, configureSound);
         check(avio_open(&format->pb, partial.c_str(), AVIO_FLAG_WRITE), "cannot create the file");
         check(avformat_write_header(format, nullptr), "cannot write the container's header");
         scaler = made(sws_getContext(Width, Height, AV_PIX_FMT_BGR555LE, Width, Height, AV_PIX_FMT_YUV420P, SWS_POINT,
@@ -117,83 +128,152 @@ struct VideoWriter::Encoding {
         frame->width = Width;
         frame->height = Height;
         check(av_frame_get_buffer(frame, 0), "cannot allocate a frame");
-        soundFrame = made(av_frame_alloc(), "allocate a frame");
-        packet = made(av_packet_alloc(), "allocate a packet");
+        picturePacket = made(av_packet_alloc(), "allocate a packet");
+        soundEncoding = std::make_unique<SoundEncoding>(
+            sound, [this] { return makeEncoder(soundCodec, configureSound); },
+            [this](AVPacket* packet) { writePacket(packet, sound, soundStream); });
+        pictureThread = std::thread([this] { runPictures(); });
     }
 
-    // Everything the encoder has ready goes into the container.
-    void drain(AVCodecContext* encoder, AVStream* stream) {
-        for (;;) {
-            const int got = avcodec_receive_packet(encoder, packet);
-            if (got == AVERROR(EAGAIN) || got == AVERROR_EOF) return;
-            check(got, "cannot encode");
-            av_packet_rescale_ts(packet, encoder->time_base, stream->time_base);
-            packet->stream_index = stream->index;
-            check(av_interleaved_write_frame(format, packet), "cannot write the file");
+    static void configureSound(AVCodecContext* c) {
+        c->sample_rate = int(TrackRate);
+        c->ch_layout = AV_CHANNEL_LAYOUT_STEREO;
+        c->sample_fmt = c->codec->sample_fmts != nullptr ? c->codec->sample_fmts[0] : AV_SAMPLE_FMT_FLTP;
+        c->bit_rate = 128000;
+        c->time_base = AVRational{1, int(TrackRate)};
+    }
+
+    // Screen content: most frames repeat the one before, the rest differ by a few letters.
+    // Constant quality for sharp text, no B-frames, lookahead or macroblock tree (what they find
+    // in a still screen is not worth their time per frame), threads of the encoder's own. Each
+    // encoder takes the options it knows: x264 its preset and parameters, libvpx its deadline,
+    // speed, row threads and content kind.
+    static void configurePicture(AVCodecContext* c) {
+        c->width = Width;
+        c->height = Height;
+        c->pix_fmt = AV_PIX_FMT_YUV420P;
+        c->time_base = AVRational{1, FramesPerSecond};
+        c->framerate = AVRational{FramesPerSecond, 1};
+        c->gop_size = FramesPerSecond * 2;
+        c->bit_rate = 0;
+        c->thread_count = 0;  // as many as the machine has cores
+        c->colorspace = AVCOL_SPC_SMPTE170M;
+        c->color_range = AVCOL_RANGE_MPEG;
+        av_opt_set(c->priv_data, "preset", "superfast", 0);
+        av_opt_set(c->priv_data, "x264-params", "bframes=0:rc-lookahead=0:mbtree=0", 0);
+        av_opt_set(c->priv_data, "crf", "20", 0);
+        av_opt_set(c->priv_data, "deadline", "realtime", 0);
+        av_opt_set(c->priv_data, "cpu-used", "8", 0);
+        av_opt_set(c->priv_data, "row-mt", "1", 0);
+        av_opt_set(c->priv_data, "tune-content", "screen", 0);
+    }
+
+    // The picture encoder's thread: the screens the game's thread queues, then the encoder
+    // drained. A failure is kept for the game's thread and drops what is still queued.
+    void runPictures() {
+        try {
+            while (std::optional<Screen> screen = screens.pop()) encodeScreen(*screen);
+            if (!abandoned) encode(picture, nullptr);
+        } catch (...) {
+            {
+                std::lock_guard lock(failing);
+                if (!failure) failure = std::current_exception();
+            }
+            screens.abandon();
         }
     }
 
-    void encode(AVCodecContext* encoder, AVStream* stream, AVFrame* input) {
-        check(avcodec_send_frame(encoder, input), "cannot encode");
-        drain(encoder, stream);
+    void rethrowFailure() {
+        std::lock_guard lock(failing);
+        if (failure) std::rethrow_exception(failure);
     }
 
-    void encodePicture(const uint8_t* frameBuffer) {
-        check(av_frame_make_writable(frame), "cannot encode");
-        const uint8_t* source[1] = {frameBuffer};
-        const int stride[1] = {FrameBufferStrideBytes};
-        sws_scale(scaler, source, stride, 0, Height, frame->data, frame->linesize);
-        frame->pts = int64_t(frames);
-        encode(picture, pictureStream, frame);
+    // `drop`: the file is abandoned, so what is queued is not encoded.
+    void stopPictures(bool drop) {
+        if (drop) abandoned = true;
+        drop ? screens.abandon() : screens.close();
+        if (pictureThread.joinable()) pictureThread.join();
+    }
+
+    void writePacket(AVPacket* packet, AVCodecContext* encoder, AVStream* stream) {
+        av_packet_rescale_ts(packet, encoder->time_base, stream->time_base);
+        packet->stream_index = stream->index;
+        std::lock_guard lock(muxing);
+        check(av_interleaved_write_frame(format, packet), "cannot write the file");
+    }
+
+    // Everything the picture encoder has ready goes into the container.
+    void drain(AVCodecContext* encoder) {
+        for (;;) {
+            const int got = avcodec_receive_packet(encoder, picturePacket);
+            if (got == AVERROR(EAGAIN) || got == AVERROR_EOF) return;
+            check(got, "cannot encode");
+            writePacket(picturePacket, encoder, pictureStream);
+        }
+    }
+
+    void encode(AVCodecContext* encoder, AVFrame* input) {
+        check(avcodec_send_frame(encoder, input), "cannot encode");
+        drain(encoder);
+    }
+
+    // On the game's thread: the frame buffer's visible pixels, copied only when they changed.
+    void addScreen(const uint8_t* frameBuffer) {
+        rethrowFailure();
+        if (!shown || !sameScreen(*shown, frameBuffer)) {
+            auto copy = std::make_shared<std::vector<uint8_t>>(size_t(ScreenRowBytes) * Height);
+            for (int row = 0; row < Height; ++row)
+                std::memcpy(copy->data() + row * ScreenRowBytes, frameBuffer + row * FrameBufferStrideBytes, ScreenRowBytes);
+            shown = std::move(copy);
+        }
+        screens.push(shown);
         ++frames;
     }
 
-    // Sound frames of the encoder's size from the track, as far as the pictures reach (at the
-    // end, whatever is left).
-    void encodeSound(AudioTrack& track, uint64_t until, bool last) {
+    static bool sameScreen(const std::vector<uint8_t>& screen, const uint8_t* frameBuffer) {
+        for (int row = 0; row < Height; ++row)
+            if (std::memcmp(screen.data() + row * ScreenRowBytes, frameBuffer + row * FrameBufferStrideBytes, ScreenRowBytes) != 0)
+                return false;
+        return true;
+    }
+
+    // On the picture encoder's thread. A screen like the one before is neither converted again
+    // nor copied: the encoder gets the same picture with the next time.
+    Screen converted;
+    int64_t pictureTime = 0;
+    void encodeScreen(Screen& screen) {
+        if (screen != converted) {
+            check(av_frame_make_writable(frame), "cannot encode");
+            const uint8_t* source[1] = {screen->data()};
+            const int stride[1] = {ScreenRowBytes};
+            sws_scale(scaler, source, stride, 0, Height, frame->data, frame->linesize);
+            converted = screen;
+        }
+        frame->pts = pictureTime++;
+        encode(picture, frame);
+    }
+
+    // On the game's thread: sound blocks of the encoder's frame size from the track, as far as
+    // the pictures reach (at the end, whatever is left).
+    void queueSound(AudioTrack& track, uint64_t until, bool last) {
+        rethrowFailure();
         const auto size = uint64_t(sound->frame_size > 0 ? sound->frame_size : 1024);
         while (track.taken() < until) {
             const uint64_t available = std::min<uint64_t>(track.pending().size() / 2, until - track.taken());
             if (available == 0 || (available < size && !last)) return;
-            encodeSoundFrame(track, int(std::min(available, size)));
+            const size_t count = size_t(std::min(available, size));
+            const int16_t* samples = track.pending().data();
+            soundEncoding->add({std::vector<int16_t>(samples, samples + 2 * count), int64_t(track.taken())});
+            track.take(count);
         }
-    }
-
-    void encodeSoundFrame(AudioTrack& track, int count) {
-        av_frame_unref(soundFrame);
-        soundFrame->format = sound->sample_fmt;
-        soundFrame->sample_rate = sound->sample_rate;
-        soundFrame->nb_samples = count;
-        check(av_channel_layout_copy(&soundFrame->ch_layout, &sound->ch_layout), "cannot encode");
-        check(av_frame_get_buffer(soundFrame, 0), "cannot encode");
-        const int16_t* samples = track.pending().data();
-        for (int i = 0; i < count; ++i) {
-            switch (sound->sample_fmt) {
-                case AV_SAMPLE_FMT_FLTP:
-                    reinterpret_cast<float*>(soundFrame->data[0])[i] = asFloat(samples[2 * i]);
-                    reinterpret_cast<float*>(soundFrame->data[1])[i] = asFloat(samples[2 * i + 1]);
-                    break;
-                case AV_SAMPLE_FMT_FLT:
-                    reinterpret_cast<float*>(soundFrame->data[0])[2 * i] = asFloat(samples[2 * i]);
-                    reinterpret_cast<float*>(soundFrame->data[0])[2 * i + 1] = asFloat(samples[2 * i + 1]);
-                    break;
-                case AV_SAMPLE_FMT_S16:
-                    reinterpret_cast<int16_t*>(soundFrame->data[0])[2 * i] = samples[2 * i];
-                    reinterpret_cast<int16_t*>(soundFrame->data[0])[2 * i + 1] = samples[2 * i + 1];
-                    break;
-                default: throw std::runtime_error("the audio encoder takes no sample format known here");
-            }
-        }
-        soundFrame->pts = int64_t(track.taken());
-        track.take(size_t(count));
-        encode(sound, soundStream, soundFrame);
     }
 
     void complete(AudioTrack& track) {
         track.finish(frames * TrackFramesPerFrame);
-        encodeSound(track, frames * TrackFramesPerFrame, true);
-        encode(picture, pictureStream, nullptr);
-        encode(sound, soundStream, nullptr);
+        queueSound(track, frames * TrackFramesPerFrame, true);
+        stopPictures(false);
+        rethrowFailure();
+        soundEncoding->finish();
         check(av_write_trailer(format), "cannot complete the file");
         check(avio_closep(&format->pb), "cannot write the file");
         std::error_code error;
@@ -215,8 +295,8 @@ VideoWriter::VideoWriter(const std::filesystem::path& path, standin::Nanoseconds
 VideoWriter::~VideoWriter() = default;
 
 void VideoWriter::addFrame(const uint8_t* frameBuffer) {
-    encoding_->encodePicture(frameBuffer);
-    encoding_->encodeSound(track_, encoding_->frames * TrackFramesPerFrame, false);
+    encoding_->addScreen(frameBuffer);
+    encoding_->queueSound(track_, encoding_->frames * TrackFramesPerFrame, false);
 }
 
 void VideoWriter::addAudio(const standin::CapturedBlock& block) { track_.add(block); }
