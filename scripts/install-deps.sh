@@ -11,7 +11,7 @@ packages=(
   libavcodec-dev libavformat-dev libswscale-dev libswresample-dev
   libiso9660-dev xorriso genisoimage python3 python3-pycdlib
   libpng-dev libfreetype-dev fonts-dejavu-core
-  sox espeak-ng unzip time
+  sox espeak-ng unzip time ffmpeg
   clang libclang-rt-14-dev
   g++-mingw-w64-x86-64-posix wine wine64
   g++-mipsel-linux-gnu qemu-user

@@ -208,6 +208,9 @@ struct VideoWriter::Encoding {
             const int got = avcodec_receive_packet(encoder, picturePacket);
             if (got == AVERROR(EAGAIN) || got == AVERROR_EOF) return;
             check(got, "cannot encode");
+            // Each picture lasts a frame; left unsaid, the container gives the last one none and
+            // a player that follows its edit list never shows it.
+            picturePacket->duration = 1;
             writePacket(picturePacket, encoder, pictureStream);
         }
     }

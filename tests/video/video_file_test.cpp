@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -79,6 +81,19 @@ double meanDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>&
     return a.empty() ? 1e9 : sum / double(a.size());
 }
 
+// The clip is heard from `expected` on, within a tick.
+void expectClipAt(const std::vector<float>& heard, size_t expected) {
+    size_t best = 0;
+    double bestCorrelation = -1;
+    for (size_t at = expected - TrackFramesPerTick; at < expected + 3 * TrackFramesPerTick; ++at) {
+        const double c = correlation(heard, at, clip);
+        if (c > bestCorrelation) bestCorrelation = c, best = at;
+    }
+    EXPECT_GT(bestCorrelation, 0.95) << "at " << expected;
+    EXPECT_GE(best, expected);
+    EXPECT_LE(best, expected + TrackFramesPerTick);
+}
+
 struct Container {
     const char* extension;
     std::vector<std::string> streams;
@@ -113,18 +128,40 @@ TEST_P(VideoFile, HoldsEveryFrameAndTheAudioInStep) {
     const std::vector<gametest::TraceEvent> requested = eventsNamed(run.trace, "voice request");
     ASSERT_EQ(requested.size(), 1u);
     const size_t expected = size_t(requested[0].tick() - 1) * TrackFramesPerTick;
-    size_t best = 0;
-    double bestCorrelation = -1;
-    for (size_t at = expected - TrackFramesPerTick; at < expected + 3 * TrackFramesPerTick; ++at) {
-        const double c = correlation(video.left, at, clip);
-        if (c > bestCorrelation) bestCorrelation = c, best = at;
-    }
-    EXPECT_GT(bestCorrelation, 0.95);
-    EXPECT_GE(best, expected);
-    EXPECT_LE(best, expected + TrackFramesPerTick);
+    expectClipAt(video.left, expected);
     double before = 0;
     for (size_t i = 0; i < expected; ++i) before = std::max(before, std::abs(double(video.left[i])));
     EXPECT_LT(before, 0.01) << "silence before the clip";
+}
+
+// A dialog long enough for the AAC sound to be encoded in pieces, cut in the silences between
+// the voices: each voice is heard whole at its time and the silences stay exact zeros, so no
+// piece's start or end can be heard.
+TEST(VideoSound, PiecesJoinUnheardInTheSilences) {
+    HostMedia media("NPJH-50311");
+    const std::string voice = testing_media::wavClip(1, ClipRate, clip);
+    media.writeClip("PSP/parlando/zero/voice.pak", testing_media::packBytes("wav", {{1001, voice}, {1002, voice}, {1003, voice}}));
+    const auto path = media.folder() / "run.mp4";
+    std::string scenario = "ticks 15\n";
+    for (const char* id : {"1001", "1002", "1003"})
+        scenario += std::string("message 0x55 \"#") + id + "vGood morning.\\p\"\nwait close\nticks 90\n";
+    const HostRun run = media.run(scenario, {"--video", path.string()});
+    ASSERT_EQ(run.status, 0) << run.out;
+    const videotest::VideoContents video = videotest::readVideo(path);
+    const std::vector<gametest::TraceEvent> requested = eventsNamed(run.trace, "voice request");
+    ASSERT_EQ(requested.size(), 3u);
+    std::vector<size_t> starts;
+    for (const gametest::TraceEvent& event : requested) starts.push_back(size_t(event.tick() - 1) * TrackFramesPerTick);
+    ASSERT_GT(starts[2] - starts[0], 4u * TrackRate) << "long enough to be cut";
+    for (size_t start : starts) expectClipAt(video.left, start);
+    // Between the voices, well clear of each: nothing at all.
+    const size_t margin = TrackRate / 10;
+    for (size_t i = 0; i + 1 < starts.size(); ++i) {
+        float loudest = 0;
+        for (size_t at = starts[i] + clip.size() + margin; at + margin < starts[i + 1]; ++at)
+            loudest = std::max(loudest, std::abs(video.left[at]));
+        EXPECT_EQ(loudest, 0.0f) << "after voice " << i + 1;
+    }
 }
 
 // Over the pixels where two screens differ: how far the picture is from each of them.
@@ -160,6 +197,44 @@ TEST(VideoPicture, EachFrameIsTheScreenOfItsTick) {
             if (j == i) continue;
             const auto [toOwn, toOther] = distances(video.lumaAt[i], saved[i], saved[j]);
             EXPECT_LT(toOwn, toOther / 4) << "frame " << 14 + i << " against the screen of tick " << 15 + j;
+        }
+    }
+}
+
+// What a player's libraries make of each container: ffprobe counts every frame the run played,
+// a decode of the whole file reports nothing wrong, and every decoded frame is the screen saved
+// at its tick, the repeated ones as much as those that changed.
+TEST(VideoPicture, PlayersDecodeEveryFrameAsItsScreen) {
+    const uint32_t ticks = 40;
+    for (const char* extension : {".mp4", ".mkv", ".webm"}) {
+        HostMedia media("NPJH-50311");
+        const auto path = media.folder() / (std::string("run") + extension);
+        const auto screens = media.folder() / "screens";
+        std::vector<std::string> arguments = {"--video", path.string(), "--frames", screens.string()};
+        for (uint32_t tick = 1; tick <= ticks; ++tick) arguments.insert(arguments.end(), {"--frame-at", std::to_string(tick)});
+        const HostRun run = media.run("ticks 12\nmessage 0x55 \"#1001vGood morning.\\p\"\nticks 28\n", arguments);
+        ASSERT_EQ(run.status, 0) << run.out;
+        ASSERT_EQ(framesPlayed(run), ticks) << run.out;
+
+        const std::string file = testing_media::shellQuoted(path.string());
+        const auto probe = testing_media::runCommand("ffprobe -v error -select_streams v -count_frames -show_entries "
+                                                     "stream=nb_read_frames -of csv=p=0 " + file + " 2>&1");
+        EXPECT_EQ(probe.status, 0) << extension;
+        EXPECT_EQ(probe.output, std::to_string(ticks) + "\n") << extension;
+        const auto decode = testing_media::runCommand("ffmpeg -v error -i " + file + " -f null - 2>&1");
+        EXPECT_EQ(decode.status, 0) << extension;
+        EXPECT_EQ(decode.output, "") << extension;
+
+        std::set<uint64_t> all;
+        for (uint64_t frame = 0; frame < ticks; ++frame) all.insert(frame);
+        const videotest::VideoContents video = videotest::readVideo(path, all);
+        ASSERT_EQ(video.lumaAt.size(), size_t(ticks)) << extension;
+        for (uint32_t frame = 0; frame < ticks; ++frame) {
+            char name[32];
+            std::snprintf(name, sizeof name, "frame-%06u.png", frame + 1);
+            const std::vector<uint8_t> saved = pngLuma(screens / name);
+            ASSERT_EQ(saved.size(), video.lumaAt[frame].size()) << extension << " " << name;
+            EXPECT_LT(meanDifference(video.lumaAt[frame], saved), 2.5) << extension << " frame " << frame;
         }
     }
 }
