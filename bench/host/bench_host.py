@@ -5,7 +5,8 @@ makes them; a few sentences spoken once and packed under one id per line), packs
 cliphoard and plays it with parlando-host, each page advancing by itself once its voice has
 ended. Two dialogs: 100 lines, and one of an hour for memory. Every run is timed on one core
 (taskset -c 0) and on all of them, with the heard audio written (--wav) and with no output at
-all; the 100-line dialog also with every output the demo asks for (trace, screens, video).
+all; the 100-line dialog also with every output the demo asks for (trace, screens, video). The
+video alone (--video, an .mp4 as the README shows it) is timed for both dialogs on all cores.
 
 Printed per run: the dialog's length in game time, the run's wall time, the real-time factor
 (dialog seconds per second of run, best of ROUNDS) and the peak memory (GNU time's maximum
@@ -88,8 +89,8 @@ def game_seconds(stdout):
     return int(frames.group(1)) / TICKS_PER_SECOND
 
 
-def measure(name, argv, rounds):
-    for pinned in (True, False):
+def measure(name, argv, rounds, pinnings=(True, False)):
+    for pinned in pinnings:
         best, peak, dialog = None, 0, 0.0
         for _ in range(rounds):
             seconds, kib, stdout = run(argv, pinned)
@@ -119,6 +120,7 @@ def main():
             wav = os.path.join(folder, 'heard.wav')
             measure(label + ', no output', base, rounds)
             measure(label + ', --wav', base + ['--wav', wav], rounds)
+            measure(label + ', --video', base + ['--video', os.path.join(folder, 'dialog.mp4')], rounds, (False,))
             if outputs:
                 measure(label + ', trace, frames, video', base + [
                     '--wav', wav, '--trace', os.path.join(folder, 'trace.jsonl'),

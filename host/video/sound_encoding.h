@@ -44,7 +44,7 @@ public:
 
     // Frames of silence on both sides of a cut, and the least length of a piece.
     static constexpr int64_t CutMargin = 4096;
-    static constexpr int64_t LeastPiece = 48000 * 2;
+    static constexpr int64_t LeastPiece = 48000 / 2;
 
 private:
     struct Piece;

@@ -15,10 +15,10 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/opt.h>
-#include <libswscale/swscale.h>
 }
 
 #include "video/container_choice.h"
+#include "video/screen_picture.h"
 #include "video/sound_encoding.h"
 #include "video/work_queue.h"
 
@@ -62,7 +62,6 @@ struct VideoWriter::Encoding {
     AVCodecContext* sound = nullptr;
     AVStream* pictureStream = nullptr;
     AVStream* soundStream = nullptr;
-    SwsContext* scaler = nullptr;
     AVFrame* frame = nullptr;
     AVPacket* picturePacket = nullptr;
     const char* soundCodec = nullptr;
@@ -84,7 +83,6 @@ struct VideoWriter::Encoding {
         soundEncoding.reset();
         av_packet_free(&picturePacket);
         av_frame_free(&frame);
-        sws_freeContext(scaler);
         avcodec_free_context(&sound);
         avcodec_free_context(&picture);
         if (format != nullptr && format->pb != nullptr) avio_closep(&format->pb);
@@ -120,9 +118,6 @@ struct VideoWriter::Encoding {
         sound = openEncoder(soundCodec, soundStream, configureSound);
         check(avio_open(&format->pb, partial.c_str(), AVIO_FLAG_WRITE), "cannot create the file");
         check(avformat_write_header(format, nullptr), "cannot write the container's header");
-        scaler = made(sws_getContext(Width, Height, AV_PIX_FMT_BGR555LE, Width, Height, AV_PIX_FMT_YUV420P, SWS_POINT,
-                                     nullptr, nullptr, nullptr),
-                      "convert the picture");
         frame = made(av_frame_alloc(), "allocate a frame");
         frame->format = AV_PIX_FMT_YUV420P;
         frame->width = Width;
@@ -247,9 +242,9 @@ struct VideoWriter::Encoding {
     void encodeScreen(Screen& screen) {
         if (screen != converted) {
             check(av_frame_make_writable(frame), "cannot encode");
-            const uint8_t* source[1] = {screen->data()};
-            const int stride[1] = {ScreenRowBytes};
-            sws_scale(scaler, source, stride, 0, Height, frame->data, frame->linesize);
+            const PlanarPicture planes{{frame->data[0], frame->data[1], frame->data[2]},
+                                       {frame->linesize[0], frame->linesize[1], frame->linesize[2]}};
+            convertScreen(*screen, converted.get(), Width, Height, planes);
             converted = screen;
         }
         frame->pts = pictureTime++;
