@@ -1,6 +1,7 @@
 // A video of the run: the presented screens at 30 frames a second and the audio the channel
 // played, encoded and muxed through FFmpeg's libraries as they come, frame by frame and block
-// by block, so nothing of the whole run is held.
+// by block, so nothing of the whole run is held. The encoders run on threads of their own; the
+// game's thread only copies a screen that changed and hands the work over.
 #pragma once
 
 #include <cstdint>
