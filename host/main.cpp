@@ -274,7 +274,7 @@ std::unique_ptr<Video> startVideo(const fs::path& path) {
     }
 }
 #else
-// Built without FFmpeg's libavformat and libswscale: no video is ever started.
+// Built without FFmpeg's libavformat and libswresample: no video is ever started.
 struct Video {
     void addFrame(uint32_t, const std::vector<standin::CapturedBlock>&) {}
     void finish(const std::vector<standin::CapturedBlock>&) {}
@@ -282,7 +282,7 @@ struct Video {
 };
 
 std::unique_ptr<Video> startVideo(const fs::path&) {
-    std::cout << "parlando-host: built without libavformat and libswscale, so --video is not available\n";
+    std::cout << "parlando-host: built without libavformat and libswresample, so --video is not available\n";
     return nullptr;
 }
 #endif
