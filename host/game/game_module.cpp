@@ -118,8 +118,9 @@ bool loadGame(const GameModule& module) {
     if (sceKernelAllocPartitionMemory(sys::UserPartition, "game", 2, ModuleSize, at(module.base)) < 0) return false;
     if (sceKernelAllocPartitionMemory(sys::UserPartition, "parlando", 2, sys::PluginCodeSize, at(sys::PluginCodeBase)) < 0)
         return false;
-    standin::registerModule(GameModuleUid, module.base, ModuleSize);
     writeGameModule(module);
+    standin::registerModule(GameModuleUid, module.base, ModuleSize);
+    standin::registerModule(PluginModuleUid, sys::PluginCodeBase, sys::PluginCodeSize, "parlando");
     return true;
 }
 

@@ -9,6 +9,7 @@
 namespace game {
 
 inline constexpr int32_t GameModuleUid = 0x4A1;
+inline constexpr int32_t PluginModuleUid = 0x4B3;
 
 // Sound ids the game passes to its sound routine in a0 (its volume goes in t0).
 inline constexpr uint32_t SoundText = 1;
@@ -31,7 +32,8 @@ GameModule layOutGameModule(Title title, uint32_t base);
 void writeGameModule(const GameModule& module);
 // What loading the game does on the handheld, and loading the plug-in next to it: the game's
 // block of user memory at its base, its entry in the module table, its code and data, and the
-// block where the plug-in's code (its hook entries) lies. False when the base does not fit.
+// block and module entry of the plug-in's code (its hook entries). False when the base does
+// not fit.
 bool loadGame(const GameModule& module);
 
 }  // namespace game

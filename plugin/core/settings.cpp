@@ -3,11 +3,14 @@
 
 #include <cstring>
 
+#include "core/game_context.h"
 #include "sys/firmware.h"
 
 namespace parlando {
 
 Settings settings;
+
+const char* settingsPath() { return gameContext.storage == Storage::Internal ? InternalSettingsPath : SettingsPath; }
 
 namespace {
 

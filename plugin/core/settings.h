@@ -8,6 +8,7 @@
 namespace parlando {
 
 inline constexpr const char* SettingsPath = "ms0:/PSP/parlando/parlando.ini";
+inline constexpr const char* InternalSettingsPath = "ef0:/PSP/parlando/parlando.ini";
 
 // Read everywhere without a lock; written by start-up and the in-game controls only.
 // Field names are the keys as they stand in the file; the order is the file's line order.
@@ -26,6 +27,9 @@ struct Settings {
 };
 
 extern Settings settings;
+
+// The settings file on the storage the module was started from.
+const char* settingsPath();
 
 // Defaults, then the file if it opens, then clamping. False when the file did not open.
 bool readSettings(Settings* record, const char* path);

@@ -3,10 +3,15 @@
 #include <cstring>
 
 #include "core/game_context.h"
+#include "core/settings.h"
+#include "game/info_overlay.h"
+#include "game/patcher.h"
 #include "game/supported_games.h"
 #include "playback/decoder_table.h"
+#include "playback/playback_engine.h"
 #include "playback/voice_pack.h"
 #include "sys/firmware.h"
+#include "sys/observation.h"
 
 namespace parlando {
 namespace {
@@ -60,6 +65,7 @@ bool detectGame() {
         gameContext.game = entry.game;
         std::memcpy(gameContext.clipFolder, entry.clipFolder, entry.clipFolderLength + 1);
         gameContext.clipFolderLength = entry.clipFolderLength;
+        placeOnStorage(gameContext.clipFolder);
         return true;
     }
     return false;
@@ -71,9 +77,28 @@ bool chooseClipFormat() {
     // No row for the game: nothing was detected, so nothing can be chosen.
     const SupportedGame* game = findSupportedGame(gameContext.game);
     if (game == nullptr) return false;
-    if (openVoicePack(&voicePack, game->packPath)) chooseFormatFromPackTag();
+    char packPath[MaxPackPathLength + 1];
+    std::memcpy(packPath, game->packPath, std::strlen(game->packPath) + 1);
+    placeOnStorage(packPath);
+    if (openVoicePack(&voicePack, packPath)) chooseFormatFromPackTag();
     if (gameContext.formatInit == nullptr) chooseFormatFromClipFolders();
     return gameContext.formatInit != nullptr;
+}
+
+void startUp() {
+    if (!chooseClipFormat()) return;
+    readSettings(&settings, settingsPath());
+    writeSettings(&settings, settingsPath());
+    installPatches();
+    if (!startPlayback()) return;
+    setUpOverlay();
+    showOverlayText(OverlayMessageTicks, BannerText);
+}
+
+void reportStartUp() {
+    const bool clips = gameContext.formatInit != nullptr;
+    sys::observeStartUp({uint32_t(gameContext.game), clips ? gameContext.format : nullptr, gameContext.clipFolder,
+                         packMode(voicePack) ? voicePack.loadedEntryCount : 0});
 }
 
 }  // namespace parlando

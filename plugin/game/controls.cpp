@@ -69,7 +69,7 @@ void cycleAutoPlay() {
     settings.AutoPlay.set(next);
     appendText(appendText(messageText, "AutoPlay: "), AutoPlayNames[next]);
     showOverlayText(OverlayMessageTicks, messageText);
-    writeSettings(&settings, SettingsPath);
+    writeSettings(&settings, settingsPath());
 }
 
 void changeVolume(int32_t step) {
@@ -80,7 +80,7 @@ void changeVolume(int32_t step) {
     appendDecimal(appendText(messageText, "Volume: "), uint32_t(volume));
     showOverlayText(OverlayMessageTicks, messageText);
     setVoiceVolume(volume);
-    writeSettings(&settings, SettingsPath);
+    writeSettings(&settings, settingsPath());
 }
 
 }  // namespace parlando

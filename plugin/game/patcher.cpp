@@ -1,5 +1,5 @@
-// The patcher checks nothing about the words it replaces: the disc ID check and the module
-// query are what make the sites trustworthy.
+// The patcher writes what the table says: start-up patches only a module whose sites passed
+// the site check (game/site_check.h).
 #include "game/patcher.h"
 
 #include "core/game_context.h"

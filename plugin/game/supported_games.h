@@ -22,6 +22,8 @@ inline constexpr SupportedGame supportedGames[SupportedGameCount] = {
     {Game::Ao, "NPJH-50473", "ms0:/PSP/parlando/ao/voice.pak", "ms0:/PSP/parlando/ao/", 21, 12600},
 };
 
+inline constexpr uint32_t MaxPackPathLength = 32;
+
 inline constexpr const char* DiscIdPath = "disc0:/UMD_DATA.BIN";
 inline constexpr uint32_t DiscIdLength = 10;
 

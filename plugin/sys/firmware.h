@@ -45,6 +45,8 @@ int sceIoDclose(SceUID fd);
 // ModuleMgrForUser
 int sceKernelQueryModuleInfo(SceUID moduleId, SceKernelModuleInfo* info);
 SceUID sceKernelGetModuleIdByAddress(const void* address);
+// Fills `ids` with up to bufferBytes / 4 module ids; `idCount` gets the number of loaded modules.
+int sceKernelGetModuleIdList(SceUID* ids, SceSize bufferBytes, int* idCount);
 
 // SysMemUserForUser
 SceUID sceKernelAllocPartitionMemory(SceUID partition, const char* name, int type, SceSize size, void* address);
@@ -109,6 +111,10 @@ inline constexpr int SeekCurrent = 1;
 inline constexpr int SeekEnd = 2;
 
 inline constexpr SceUID UserPartition = 2;
+// Where user-mode code may read; a module's memory outside it is not the game's.
+inline constexpr uint32_t UserMemoryStart = 0x08800000;
+inline constexpr uint32_t UserMemoryEnd = 0x0C000000;
+inline constexpr uint16_t ModuleAttributeKernel = 0x1000;
 inline constexpr int AllocLowest = 0;
 
 inline constexpr uint32_t WaitAny = 0x01;

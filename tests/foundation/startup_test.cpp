@@ -35,25 +35,6 @@ TEST(StartUp, ArgumentBlockMustHoldANonNegativeUid) {
     EXPECT_FALSE(std::filesystem::exists(machine.onStick(SettingsFile)));
 }
 
-TEST(StartUp, WithoutAnArgumentTheGameModuleIsFoundAtTheLinkAddress) {
-    Machine machine;
-    // The plug-in's own module lies above the game's; only the game's holds the link address.
-    standin::registerModule(0x4B7, 0x08B10000, 0x40000);
-    writeFile(machine.onStick("PSP/parlando/zero/voice.pak"), oneClipPack("wav"));
-    EXPECT_EQ(module_start(0, nullptr), 0);
-    EXPECT_EQ(gameContext.GameBase, 0x08804000u);
-    EXPECT_FALSE(idle());
-    EXPECT_TRUE(std::filesystem::exists(machine.onStick(SettingsFile)));
-}
-
-TEST(StartUp, WithoutAnArgumentAndNoModuleAtTheLinkAddressThePluginStaysIdle) {
-    Machine machine("NPJH-50311", 0x08805000);
-    writeFile(machine.onStick("PSP/parlando/zero/voice.pak"), oneClipPack("wav"));
-    EXPECT_EQ(module_start(0, nullptr), 0);
-    EXPECT_TRUE(idle());
-    EXPECT_EQ(standin::callCount(standin::FaultCall::IoOpen), 0u);
-}
-
 struct DiscCase {
     const char* discId;
     Game expected;

@@ -2,7 +2,9 @@
 
 #include "core/game_context.h"
 #include "firmware/stand_in.h"
+#include "game/game_module.h"
 #include "playback/voice_pack.h"
+#include "sys/desktop/hook_entries.h"
 #include "sys/firmware.h"
 #include "sys/module_info.h"
 
@@ -65,7 +67,7 @@ std::string packBytes(const char* tag, const std::vector<std::pair<uint32_t, std
     return pack;
 }
 
-Machine::Machine(const char* discId, uint32_t gameBase) {
+Machine::Machine(const char* discId, uint32_t gameBase, bool gameLoaded) : discId_(discId), gameBase_(gameBase) {
     standin::resetFirmware();
     // A freshly loaded module: start-up's records are zero.
     parlando::gameContext = {};
@@ -74,9 +76,16 @@ Machine::Machine(const char* discId, uint32_t gameBase) {
     writeFile(disc() / "UMD_DATA.BIN", discId);
     standin::mountFolder("ms0", memoryStick().string(), false);
     standin::mountFolder("disc0", disc().string(), true);
+    standin::registerModule(PluginModuleUid, parlando::sys::PluginCodeBase, parlando::sys::PluginCodeSize, "parlando");
+    if (gameLoaded) loadGame();
+}
+
+void Machine::loadGame() {
     // The game's module lies where the loader put it, so no block of the plug-in's lands on it.
-    sceKernelAllocPartitionMemory(2, GameBlockName, 2, GameModuleBytes, reinterpret_cast<void*>(uintptr_t(gameBase)));
-    standin::registerModule(GameModuleUid, gameBase, GameModuleBytes);
+    sceKernelAllocPartitionMemory(2, GameBlockName, 2, GameModuleBytes, reinterpret_cast<void*>(uintptr_t(gameBase_)));
+    const game::Title title = game::titleOfDisc(discId_).value_or(game::Title::Zero);
+    game::writeGameModule(game::layOutGameModule(title, gameBase_));
+    standin::registerModule(GameModuleUid, gameBase_, GameModuleBytes);
 }
 
 std::vector<standin::MemoryBlock> pluginBlocks() {
@@ -101,8 +110,7 @@ Machine::~Machine() {
 }
 
 int Machine::startPlugin() {
-    int32_t uid = GameModuleUid;
-    return module_start(sizeof uid, &uid);
+    return standin::startPluginModule(module_start, standin::PluginStart::GameUid, GameModuleUid, "");
 }
 
 }  // namespace testing_media

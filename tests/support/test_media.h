@@ -33,20 +33,25 @@ std::vector<standin::MemoryBlock> pluginBlocks();
 std::string readDeviceFile(const char* path);
 
 // A memory stick and a disc in temporary folders, mounted on a freshly reset firmware, with
-// the game's main module loaded at `gameBase`.
+// the plug-in's module loaded and the game's main module (its sites as the game holds them:
+// zero's for a disc that is neither game) loaded at `gameBase` now or by loadGame().
 class Machine {
 public:
-    explicit Machine(const char* discId = "NPJH-50311", uint32_t gameBase = 0x08804000);
+    explicit Machine(const char* discId = "NPJH-50311", uint32_t gameBase = 0x08804000, bool gameLoaded = true);
     ~Machine();
+    void loadGame();
     fs::path memoryStick() const { return folder_.path() / "ms0"; }
     fs::path disc() const { return folder_.path() / "disc0"; }
     // Host path of a memory stick path below "ms0:/".
     fs::path onStick(const std::string& path) const { return memoryStick() / path; }
     int startPlugin();  // module_start with the game module's uid
     static constexpr int32_t GameModuleUid = 0x4A1;
+    static constexpr int32_t PluginModuleUid = 0x4B3;
 
 private:
     TempFolder folder_;
+    std::string discId_;
+    uint32_t gameBase_;
 };
 
 }  // namespace testing_media
