@@ -16,17 +16,24 @@ emulator=$(scripts/build-ppsspp.sh)
 cmake -S . -B "$desktop" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$desktop" -j"$jobs" --target parlando-host ppsspp-scenario cliphoard >/dev/null
 cmake --preset psp -B "$psp" >/dev/null
-cmake --build "$psp" -j"$jobs" --target parlando_prx test_game_zero test_game_ao >/dev/null
+cmake --build "$psp" -j"$jobs" --target parlando_prx test_game_zero test_game_ao test_boot_prx \
+  test_game_zero_relocatable_prx test_game_ao_relocatable_prx test_game_zero_altered_prx >/dev/null
 PPSSPP=$emulator \
 PARLANDO_HOST=$desktop/bin/parlando-host \
 PPSSPP_SCENARIO=$desktop/bin/ppsspp-scenario \
 CLIPHOARD=$desktop/bin/cliphoard \
 TEST_GAME_ZERO=$psp/bin/test_game_zero.elf \
 TEST_GAME_AO=$psp/bin/test_game_ao.elf \
+TEST_BOOT=$psp/bin/test_boot.prx \
+TEST_GAME_ZERO_RELOCATABLE=$psp/bin/test_game_zero_relocatable.prx \
+TEST_GAME_AO_RELOCATABLE=$psp/bin/test_game_ao_relocatable.prx \
+TEST_GAME_ZERO_ALTERED=$psp/bin/test_game_zero_altered.prx \
 PARLANDO_PRX=$psp/parlando.prx \
 PLUGIN_INI=release/plugin.ini \
+PLUGIN_LINE=release/plugin-lines/game.txt \
 FIXTURES=tests/fixtures
-export PPSSPP PARLANDO_HOST PPSSPP_SCENARIO CLIPHOARD TEST_GAME_ZERO TEST_GAME_AO PARLANDO_PRX PLUGIN_INI FIXTURES
+export PPSSPP PARLANDO_HOST PPSSPP_SCENARIO CLIPHOARD TEST_GAME_ZERO TEST_GAME_AO TEST_BOOT TEST_GAME_ZERO_RELOCATABLE \
+  TEST_GAME_AO_RELOCATABLE TEST_GAME_ZERO_ALTERED PARLANDO_PRX PLUGIN_INI PLUGIN_LINE FIXTURES
 if [ "${1:-}" = --refill-times ]; then
   exec python3 bench/ppsspp/refill_time.py "$PWD/$build/refill"
 fi

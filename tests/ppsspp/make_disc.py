@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """Makes the test game's disc image with xorriso.
 
-Usage: make_disc.py DISC_ID EBOOT SCENARIO IMAGE
+Usage: make_disc.py DISC_ID EBOOT SCENARIO IMAGE [GAME_PRX BOOT_PLAN]
 
 DISC_ID as UMD_DATA.BIN holds it (NPJH-50311); the image holds UMD_DATA.BIN, and under PSP_GAME
 PARAM.SFO with the disc ID without its hyphen (the emulator's plug-in list names games by it),
 SYSDIR/EBOOT.BIN (the test game) and USRDIR/SCENARIO.BIN (a scenario from ppsspp-scenario).
+With GAME_PRX and BOOT_PLAN, EBOOT is the boot module, which loads the relocatable test game
+USRDIR/GAME.PRX as its plan USRDIR/BOOT.BIN says.
 """
 import os
 import struct
@@ -41,7 +43,7 @@ def param_sfo(entries):
     return header + bytes(index) + bytes(key_table) + bytes(data_table)
 
 
-def main(disc_id, eboot, scenario, image):
+def main(disc_id, eboot, scenario, image, game_prx=None, plan=None):
     with tempfile.TemporaryDirectory() as tree:
         game = os.path.join(tree, "PSP_GAME")
         os.makedirs(os.path.join(game, "SYSDIR"))
@@ -56,7 +58,10 @@ def main(disc_id, eboot, scenario, image):
         for name, data in files.items():
             with open(os.path.join(tree, name), "wb") as out:
                 out.write(data)
-        for source, name in ((eboot, "SYSDIR/EBOOT.BIN"), (scenario, "USRDIR/SCENARIO.BIN")):
+        copies = [(eboot, "SYSDIR/EBOOT.BIN"), (scenario, "USRDIR/SCENARIO.BIN")]
+        if game_prx:
+            copies += [(game_prx, "USRDIR/GAME.PRX"), (plan, "USRDIR/BOOT.BIN")]
+        for source, name in copies:
             with open(source, "rb") as data, open(os.path.join(game, name), "wb") as out:
                 out.write(data.read())
         partial = image + ".part"
@@ -70,6 +75,6 @@ def main(disc_id, eboot, scenario, image):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 5:
+    if len(sys.argv) not in (5, 7):
         sys.exit(__doc__.strip().splitlines()[2])
     main(*sys.argv[1:])

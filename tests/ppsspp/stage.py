@@ -19,7 +19,8 @@ import media
 import timing
 
 ENVIRONMENT = ("PPSSPP", "PARLANDO_HOST", "PPSSPP_SCENARIO", "CLIPHOARD", "TEST_GAME_ZERO", "TEST_GAME_AO",
-               "PARLANDO_PRX", "PLUGIN_INI", "FIXTURES")
+               "TEST_BOOT", "TEST_GAME_ZERO_RELOCATABLE", "TEST_GAME_AO_RELOCATABLE", "TEST_GAME_ZERO_ALTERED",
+               "PARLANDO_PRX", "PLUGIN_INI", "PLUGIN_LINE", "FIXTURES")
 GAMES = {
     "zero": {"disc": "NPJH-50311", "sites": [0, 1, 2, 3, 4, 5, 6, 7, 9]},
     "ao": {"disc": "NPJH-50473", "sites": [0, 1, 2, 3, 4, 5, 6, 7, 8, 9]},
@@ -38,6 +39,8 @@ DESKTOP_GAP, DUMP_GAP = 2000, 22050  # frames of silence between two clips
 # In sample units: the emulator's own ATRAC library against FFmpeg's decode on the desktop
 # (measured: below 1); a wrong or cut clip is off by thousands.
 LOSSY_RMS_LIMIT = 8.0
+WATCHED_SITE = 9          # patched last: the boot module times the patching by it
+THREAD_WAITING, THREAD_DORMANT = 4, 16  # the emulator's thread states
 
 env = {name: os.path.abspath(os.environ[name]) for name in ENVIRONMENT}
 results = []
@@ -56,7 +59,7 @@ def run(command, **kwargs):
     return subprocess.run(command, capture_output=True, text=True, **kwargs)
 
 
-def make_stick(path, game, pack=None, folder=None, settings=None, plugin=True):
+def make_stick(path, game, pack=None, folder=None, settings=None, plugin=True, loader_path=None):
     home = os.path.join(path, "PSP", "parlando")
     os.makedirs(os.path.join(home, game))
     if pack:
@@ -71,6 +74,50 @@ def make_stick(path, game, pack=None, folder=None, settings=None, plugin=True):
         os.makedirs(plugins)
         shutil.copyfile(env["PLUGIN_INI"], os.path.join(plugins, "plugin.ini"))
         shutil.copyfile(env["PARLANDO_PRX"], os.path.join(plugins, "parlando.prx"))
+    if loader_path:
+        placed = os.path.join(path, *loader_path.split(":", 1)[1].strip("/").split("/"))
+        os.makedirs(os.path.dirname(placed), exist_ok=True)
+        shutil.copyfile(env["PARLANDO_PRX"], placed)
+
+
+def plugin_line_path():
+    """The module's path in the release's line for the custom firmwares' game plug-in list."""
+    with open(env["PLUGIN_LINE"]) as f:
+        path, enabled = f.read().split()
+    check(enabled == "1", "the plug-in line does not switch the plug-in on")
+    return path
+
+
+def elf_symbol(elf, wanted):
+    with open(elf, "rb") as f:
+        data = f.read()
+    shoff, = struct.unpack_from("<I", data, 32)
+    shentsize, shnum = struct.unpack_from("<HH", data, 46)
+    sections = [struct.unpack_from("<IIIIIIIIII", data, shoff + k * shentsize) for k in range(shnum)]
+    for _, kind, _, _, offset, size, link, _, _, entsize in sections:
+        if kind != 2:
+            continue
+        names = sections[link][4]
+        for at in range(offset, offset + size, entsize):
+            name, value = struct.unpack_from("<II", data, at)
+            if data[names + name:data.index(b"\0", names + name)].decode() == wanted:
+                return value
+    raise Failure("no symbol %s in %s" % (wanted, elf))
+
+
+class Loader:
+    """The boot module's plan: start the plug-in with its path (else with nothing), then load
+    the relocatable game `game_prx`, or without one look at the plug-in's threads at two moments
+    and stop it."""
+
+    def __init__(self, with_path, game_prx=None, first_look_ms=0, stop_after_ms=0):
+        self.with_path, self.game_prx = with_path, game_prx
+        self.first_look_ms, self.stop_after_ms = first_look_ms, stop_after_ms
+
+    def plan(self, path):
+        watched = elf_symbol(self.game_prx[:-4] + ".elf", "gameSiteRoutine%d" % WATCHED_SITE) + 8 if self.game_prx else 0
+        return struct.pack("<5I", int(self.with_path), int(bool(self.game_prx)), self.first_look_ms, self.stop_after_ms,
+                           watched) + plugin_line_path().encode().ljust(64, b"\0")
 
 
 def make_pack(work, clips):
@@ -89,7 +136,7 @@ def make_pack(work, clips):
 class Run:
     """The same stick contents and scenario in the emulator and in parlando-host."""
 
-    def __init__(self, work, game, scenario, screenshot_ticks=(), log=False, cpu="-i", **stick):
+    def __init__(self, work, game, scenario, screenshot_ticks=(), log=False, cpu="-i", loader=None, **stick):
         self.work = work
         os.makedirs(work)
         script = os.path.join(work, "scenario.txt")
@@ -100,11 +147,21 @@ class Run:
         check(made.returncode == 0, made.stdout.strip())
         self.iso = os.path.join(work, game + ".iso")
         eboot = env["TEST_GAME_ZERO" if game == "zero" else "TEST_GAME_AO"]
+        boot = []
+        if loader:
+            eboot = env["TEST_BOOT"]
+            plan = os.path.join(work, "boot-plan.bin")
+            with open(plan, "wb") as out:
+                out.write(loader.plan(plugin_line_path()))
+            boot = [loader.game_prx or eboot, plan]
         made = run([sys.executable, os.path.join(os.path.dirname(__file__), "make_disc.py"), GAMES[game]["disc"],
-                    eboot, compiled, self.iso])
+                    eboot, compiled, self.iso] + boot)
         check(made.returncode == 0, made.stdout + made.stderr)
         self.stick = os.path.join(work, "ms")
-        make_stick(self.stick, game, **stick)
+        if loader:
+            make_stick(self.stick, game, plugin=False, loader_path=plugin_line_path(), **stick)
+        else:
+            make_stick(self.stick, game, **stick)
         self.host_stick = os.path.join(work, "host-ms")
         make_stick(self.host_stick, game, plugin=False, **stick)
         self.shots = {tick: os.path.join(work, "screen-%d.png" % tick) for tick in screenshot_ticks}
@@ -117,6 +174,10 @@ class Run:
         with open(os.path.join(work, "emulator.txt"), "w") as out:
             out.write(self.printed)
         self.trace = media.trace_lines(printed)
+        if loader and not loader.game_prx:
+            check(any(line["event"] == "end" for line in self.trace),
+                  "the boot module did not come to its end: " + last_lines(self.printed))
+            return
         self.host_trace_file = os.path.join(work, "host-trace.jsonl")
         self.host_wav = os.path.join(work, "host.wav")
         self.frames = os.path.join(work, "host-frames")
@@ -128,8 +189,14 @@ class Run:
         check(hosted.returncode == 0, "parlando-host: " + hosted.stdout.strip().splitlines()[-1])
         with open(self.host_trace_file) as f:
             self.host_trace = media.trace_lines(f.read())
-        check(any(line["event"] == "end" for line in self.trace),
-              "the game did not play to its end: " + last_lines(self.printed))
+
+    def event(self, name):
+        found = [line for line in self.trace if line["event"] == name]
+        check(len(found) == 1, "%d '%s' lines: %s" % (len(found), name, last_lines(self.printed)))
+        return found[0]
+
+    def settings_written(self):
+        return os.path.exists(os.path.join(self.stick, "PSP", "parlando", "parlando.ini"))
 
     def emulate(self, command):
         """The emulator's standard output and error. It saves every screenshot to the same file and
@@ -267,7 +334,26 @@ banner_case("banner", None)
 banner_case("banner drawn the emulator's way", "PPSSPP = 1\n")
 
 
-def scenario_case(name, game, clips, rates, lossy):
+def check_patched_by_loader(r, game):
+    """Every site calls into the plug-in, which lies below the relocated game; returns the note."""
+    plugin = r.event("plugin started")
+    base = r.event("game loaded")["base"]
+    check(plugin["result"] >= 0 and plugin["base"] + plugin["size"] <= base,
+          "the plug-in (%s) does not lie below the game at 0x%08x" % (plugin, base))
+    words = site_words(r.trace)
+    check(sorted(words) == GAMES[game]["sites"], "sites reported: %s" % sorted(words))
+    for site, (word, _) in words.items():
+        if site == SILENCED:
+            check(word == 0, "site 8 holds 0x%08x" % word)
+            continue
+        target = (word & 0x03FFFFFF) << 2
+        check(word >> 26 == OPCODE_JAL and plugin["base"] <= target < plugin["base"] + plugin["size"],
+              "site %d holds 0x%08x, no call into the plug-in" % (site, word))
+    return "; patched %.1f ms after the game's load at 0x%08x" % (
+        r.event("patched after load")["microseconds"] / 1000, base)
+
+
+def scenario_case(name, game, clips, rates, lossy, loader_game=None):
     @case(name)
     def body(work):
         os.makedirs(work)
@@ -278,12 +364,14 @@ def scenario_case(name, game, clips, rates, lossy):
             lines += ['message 0x%X "#%dvLine %d, voiced.\\pAnd its second page.\\p"' % (code, voice, k),
                       "wait close", "ticks 45"]
         lines.append("ticks 60")
-        r = Run(os.path.join(work, "run"), game, "\n".join(lines) + "\n", log=True, pack=pack)
+        loader = Loader(True, env[loader_game]) if loader_game else None
+        r = Run(os.path.join(work, "run"), game, "\n".join(lines) + "\n", log=True, loader=loader, pack=pack)
+        patched = check_patched_by_loader(r, game) if loader else ""
         events = compared(r.trace)
         check(events == compared(r.host_trace), "the trace differs from the desktop's")
         presses = sum(1 for e in events if e[1] == "auto press")
         check(presses == 2 * len(clips), "%d automatic presses for %d voiced messages" % (presses, len(clips)))
-        return compare_heard(r, rates, lossy)
+        return compare_heard(r, rates, lossy) + patched
     return body
 
 
@@ -347,6 +435,47 @@ def timing_case(name, cpu, clips, voices, rates):
     return body
 
 
+@case("loader: a game with an altered site stays as linked")
+def altered_site(work):
+    r = Run(work, "zero", SHORT_RUN, loader=Loader(True, env["TEST_GAME_ZERO_ALTERED"]), folder="wav")
+    r.event("not patched")
+    base = r.event("game loaded")["base"]
+    addresses = {line["site"]: line["address"] - base for line in r.trace if line["event"] == "site"}
+    linked = original_words(env["TEST_GAME_ZERO_ALTERED"][:-4] + ".elf", addresses.values())
+
+    def relocated(word):
+        return word if word >> 26 not in (2, 3) else (word & 0xFC000000) | ((word + (base >> 2)) & 0x03FFFFFF)
+    for site, words in site_words(r.trace).items():
+        expected = tuple(relocated(w) for w in linked[addresses[site]])
+        check(words == expected, "site %d holds %s, linked %s" % (site, words, expected))
+    check(not r.settings_written(), "a settings file was written")
+
+
+def check_stopped_wait(r, waiting_at_first_look):
+    looks = {line["moment"]: line for line in r.trace if line["event"] == "threads"}
+    check(looks["first look"]["waitThread"] == THREAD_WAITING, "first look: %s" % looks["first look"])
+    check(looks["before stop"]["waitThread"] == (THREAD_WAITING if waiting_at_first_look else THREAD_DORMANT),
+          "before the stop: %s" % looks["before stop"])
+    check(all(look["readThread"] == 0 for look in looks.values()), "the engine was started: %s" % looks)
+    stopped = r.event("plugin stopped")
+    check(stopped["result"] == 0 and stopped["microseconds"] < 20000, "the stop: %s" % stopped)
+    check(looks["after stop"]["waitThread"] == 0, "after the stop: %s" % looks["after stop"])
+    check(not r.settings_written(), "a settings file was written")
+    return "; stopped in %.1f ms" % (stopped["microseconds"] / 1000)
+
+
+@case("loader: its path and no game gives up after the bound")
+def path_without_game(work):
+    r = Run(work, "zero", SHORT_RUN, loader=Loader(True, first_look_ms=1000, stop_after_ms=61000), folder="wav")
+    return check_stopped_wait(r, False)
+
+
+@case("loader: length 0 and no game module leaves itself unpatched")
+def nothing_without_game(work):
+    r = Run(work, "zero", SHORT_RUN, loader=Loader(False, first_look_ms=200, stop_after_ms=300), folder="wav")
+    return check_stopped_wait(r, True)
+
+
 def fixture(*parts):
     return os.path.join(env["FIXTURES"], *parts)
 
@@ -384,6 +513,12 @@ def main():
     for cpu, core in (("-i", "interpreter"), ("-j", "jit")):
         timing_case("ogg timing, " + core, cpu, {v: path for v, (path, _) in voices.items()}, lines,
                     [voices[v][1] for v in lines])
+    scenario_case("loader: wav pack in zero, relocated", "zero", {1001: os.path.join(tones, "mono22050.wav"),
+                                                               1002: os.path.join(tones, "stereo44100.wav")},
+                  (22050, 44100), lossy=False, loader_game="TEST_GAME_ZERO_RELOCATABLE")
+    scenario_case("loader: wav pack in ao, relocated", "ao", {2001: os.path.join(tones, "stereo44100.wav"),
+                                                           2002: os.path.join(tones, "mono22050.wav")},
+                  (44100, 22050), lossy=False, loader_game="TEST_GAME_AO_RELOCATABLE")
     for runner in CASES:
         runner(work)
     for name, why, seconds, note in results:

@@ -1,6 +1,7 @@
-// The test game's main thread. The plug-in loader has started the plug-in before this runs, so
-// the game first reports the words at its sites as the plug-in left them, then plays the
-// scenario on its disc and ends.
+// The test game's main thread. The plug-in loader has started the plug-in before this runs. Like
+// a game, it takes a few frames to start (a plug-in that waits for the game's module to appear
+// patches it meanwhile); it then reports the words at its sites as the plug-in left them, plays
+// the scenario on its disc and ends.
 #include "dialog.h"
 #include "game_firmware.h"
 #include "game_paths.h"
@@ -10,6 +11,8 @@
 using namespace testgame;
 
 namespace {
+
+constexpr int StartFrames = 10;
 
 void reportSites() {
     for (int site = 0; site < SiteCount; ++site) {
@@ -31,6 +34,7 @@ void traceClock(const char* event) {
 }  // namespace
 
 extern "C" int gameMain(unsigned, void*) {
+    for (int frame = 0; frame < StartFrames; ++frame) sceDisplayWaitVblankStart();
     reportSites();
     setUpDialog();
     traceClock("start");

@@ -36,10 +36,17 @@ gameSiteRoutine\site:
     addu  $a2, $s3, $zero
     leave 16
 
-    /* The text sound, at full volume. */
+    /* The text sound, at full volume. Altered, the site holds a branch over the delay slot
+       that keeps what the routine does: a game the plug-in must not patch. */
     routine 1, 16
+#if ALTERED_SITE == 1
+    b     1f
+    addiu $t0, $zero, 100
+1:  addiu $a0, $zero, SOUND_TEXT
+#else
     addiu $t0, $zero, 100
     addiu $a0, $zero, SOUND_TEXT
+#endif
     jal   gamePlaySound
     nop
     leave 16
