@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Builds the release from the checkout: the handheld module, cliphoard and discsplice for Linux
-# (static) and for Windows (MinGW-w64, static runtime), the install text, plugin.ini and the
-# game plug-in list line, and SHA256SUMS; writes dist/parlando-<version>/ and
-# dist/parlando-<version>.zip. Every build starts afresh in build-release/. Two runs from the same
-# commit give the same bytes: programs carry no path of the checkout and no link time, and the
-# archive's entries are sorted, dated from the commit (SOURCE_DATE_EPOCH) and carry fixed modes.
+# (static) and for Windows (MinGW-w64, static runtime), the install text, the lines for the custom
+# firmwares' game plug-in lists and SHA256SUMS; writes dist/parlando-<version>/,
+# dist/parlando-<version>.zip and dist/parlando-<version>-ppsspp.zip, the archive PPSSPP installs
+# from ("parlando/plugin.ini" and "parlando/parlando.prx", nothing else). Every build starts
+# afresh in build-release/. Two runs from the same commit give the same bytes: programs carry no
+# path of the checkout and no link time, and the archives' entries are sorted, dated from the
+# commit (SOURCE_DATE_EPOCH) and carry fixed modes.
 # Nothing lands in dist/ unless every step succeeded.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -38,18 +40,38 @@ module() {
   BUILD_DIR=$work/psp scripts/build-psp.sh
 }
 
+# INSTALL.txt quotes each plug-in line file where the text names it (@LINE:<file>@).
+install_text() {
+  local version=$1 text
+  text=$(sed "s/@VERSION@/$version/g" release/INSTALL.txt.in)
+  for lines in release/plugin-lines/*; do
+    text=${text//"@LINE:${lines##*/}@"/$(sed 's/^/         /' "$lines")}
+  done
+  printf '%s\n' "$text"
+}
+
 stage() {
   local out=$1 version=$2
-  mkdir -p "$out/PSP/PLUGINS/parlando" "$out/linux" "$out/windows"
+  mkdir -p "$out/plugin-lines" "$out/linux" "$out/windows"
   install -m 0644 "$module_file" "$out/parlando.prx"
-  install -m 0644 "$module_file" "$out/PSP/PLUGINS/parlando/parlando.prx"
-  install -m 0644 release/plugin.ini "$out/PSP/PLUGINS/parlando/plugin.ini"
-  install -m 0644 release/game-plugin-line.txt "$out/game-plugin-line.txt"
+  install -m 0644 release/plugin-lines/* "$out/plugin-lines/"
   install -m 0755 "$work/linux/bin/cliphoard" "$work/linux/bin/discsplice" "$out/linux/"
   install -m 0644 "$work/windows/bin/cliphoard.exe" "$work/windows/bin/discsplice.exe" "$out/windows/"
-  sed "s/@VERSION@/$version/g" release/INSTALL.txt.in > "$out/INSTALL.txt"
+  install_text "$version" > "$out/INSTALL.txt"
+  if grep -q '@' "$out/INSTALL.txt"; then
+    echo "INSTALL.txt names a line file that release/plugin-lines/ does not hold"
+    return 1
+  fi
   (cd "$out" && find . -type f | sed 's|^\./||' | sort | xargs sha256sum) > "$work/SHA256SUMS"
   install -m 0644 "$work/SHA256SUMS" "$out/SHA256SUMS"
+}
+
+ppsspp() {
+  local folder=$work/ppsspp/parlando
+  mkdir -p "$folder"
+  install -m 0644 "$module_file" "$folder/parlando.prx"
+  install -m 0644 release/plugin.ini "$folder/plugin.ini"
+  python3 scripts/release_zip.py --files-only "$folder" "$1"
 }
 
 rm -rf "$work"
@@ -68,9 +90,10 @@ version=${version#cliphoard }
 name=parlando-$version
 step stage stage "$work/$name" "$version"
 step zip python3 scripts/release_zip.py "$work/$name" "$work/$name.zip"
+step ppsspp-zip ppsspp "$work/$name-ppsspp.zip"
 
 mkdir -p dist
-rm -rf "dist/$name" "dist/$name.zip"
-mv "$work/$name" "$work/$name.zip" dist/
-echo "release: dist/$name.zip"
-(cd dist && sha256sum "$name.zip")
+rm -rf "dist/$name" "dist/$name.zip" "dist/$name-ppsspp.zip"
+mv "$work/$name" "$work/$name.zip" "$work/$name-ppsspp.zip" dist/
+echo "release: dist/$name.zip dist/$name-ppsspp.zip"
+(cd dist && sha256sum "$name.zip" "$name-ppsspp.zip")

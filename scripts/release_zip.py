@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Writes a folder as a zip archive whose bytes depend only on the folder's names and contents.
 
-Usage: release_zip.py FOLDER ZIP
+Usage: release_zip.py [--files-only] FOLDER ZIP
 
-Entries are the folder itself and everything below it, in sorted order, each dated
+Entries are the folder itself and everything below it (with --files-only, only the files), in
+sorted order, each dated
 SOURCE_DATE_EPOCH (UTC), owned by nobody in particular and marked 0755 (folders and executable
 files) or 0644, so that two runs over the same files give the same archive.
 """
@@ -33,7 +34,7 @@ def members(folder):
     return base, sorted(found)
 
 
-def main(folder, archive):
+def main(folder, archive, files_only=False):
     when = time.gmtime(int(os.environ["SOURCE_DATE_EPOCH"]))[:6]
     base, names = members(folder)
     with zipfile.ZipFile(archive, "w") as out:
@@ -41,6 +42,8 @@ def main(folder, archive):
             path = os.path.join(base, name)
             arcname = name.replace(os.sep, "/")
             if os.path.isdir(path):
+                if files_only:
+                    continue
                 out.writestr(entry(arcname + "/", when, 0o40755, DOS_FOLDER), b"")
                 continue
             mode = 0o100755 if os.access(path, os.X_OK) else 0o100644
@@ -49,4 +52,7 @@ def main(folder, archive):
 
 
 if __name__ == "__main__":
-    main(sys.argv[1], sys.argv[2])
+    if sys.argv[1] == "--files-only":
+        main(sys.argv[2], sys.argv[3], files_only=True)
+    else:
+        main(sys.argv[1], sys.argv[2])

@@ -3,7 +3,8 @@
 
 Usage: check_release.py parlando-VERSION.zip
 
-Checks the sums, the module's memory stick layout, plugin.ini and the plug-in list line, that the
+Checks the sums, the module, the plug-in list lines and that INSTALL.txt quotes them, the PPSSPP
+archive beside it (parlando-VERSION-ppsspp.zip: plugin.ini and the module only), that the
 Linux programs need no library and the Windows programs only Windows' own, and runs the unpacked
 Linux programs on the example: its clips packed by cliphoard, its voiced scenario written by
 discsplice into its disc image, both read back independently. Prints one line per failure and
@@ -16,6 +17,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import zipfile
 
 import pycdlib
 
@@ -55,20 +57,47 @@ def check_sums(root):
         check(os.path.isfile(path) and hashlib.sha256(read(path)).hexdigest() == digest, "sum of " + name)
 
 
-def check_module(root):
-    folder = os.path.join(root, "PSP", "PLUGINS", "parlando")
+PLUGIN_LINES = {
+    "game.txt": "ms0:/SEPLUGINS/parlando.prx 1\n",
+    "game-psp-go.txt": "ef0:/SEPLUGINS/parlando.prx 1\n",
+    "PLUGINS.TXT": "NPJH50311, ms0:/SEPLUGINS/parlando.prx, on\nNPJH50473, ms0:/SEPLUGINS/parlando.prx, on\n",
+    "PLUGINS-any-game.TXT": "game, ms0:/SEPLUGINS/parlando.prx, on\n",
+}
+
+
+def check_plugin_ini(data):
     ini = configparser.ConfigParser()
-    ini.read(os.path.join(folder, "plugin.ini"))
+    ini.read_string(data.decode())
     check(ini.has_section("options") and dict(ini["options"]) ==
           {"type": "prx", "filename": "parlando.prx", "version": "1"}, "plugin.ini [options]")
     check(ini.has_section("games") and dict(ini["games"]) == {"npjh50311": "true", "npjh50473": "true"},
           "plugin.ini [games]")
+
+
+def check_module(root, install):
     module = read(os.path.join(root, "parlando.prx"))
     check(module[:6] == b"\x7fELF\x01\x01" and struct.unpack_from("<HH", module, 16) == (0xFFA0, 8),
           "parlando.prx is a packed MIPS module")
-    check(read(os.path.join(folder, "parlando.prx")) == module, "the module beside plugin.ini is parlando.prx")
-    line = read(os.path.join(root, "game-plugin-line.txt")).decode()
-    check(line == "ms0:/PSP/PLUGINS/parlando/parlando.prx 1\n", "game-plugin-line.txt: " + repr(line))
+    check(not os.path.exists(os.path.join(root, "PSP")), "the archive holds a memory stick folder PSP")
+    folder = os.path.join(root, "plugin-lines")
+    check(sorted(os.listdir(folder)) == sorted(PLUGIN_LINES), "plugin-lines/ holds " + str(os.listdir(folder)))
+    for name, lines in PLUGIN_LINES.items():
+        got = read(os.path.join(folder, name)).decode() if os.path.exists(os.path.join(folder, name)) else ""
+        check(got == lines, "plugin-lines/%s: %r" % (name, got))
+        quoted = [line.strip() for line in install.splitlines()]
+        for line in lines.splitlines():
+            check(line in quoted, "INSTALL.txt does not quote the line %r of %s" % (line, name))
+    return module
+
+
+def check_ppsspp_archive(archive, module):
+    with zipfile.ZipFile(archive) as z:
+        names = sorted(z.namelist())
+        if not check(names == ["parlando/parlando.prx", "parlando/plugin.ini"],
+                     os.path.basename(archive) + " holds " + str(names)):
+            return
+        check(z.read("parlando/parlando.prx") == module, "the PPSSPP archive's module is parlando.prx")
+        check_plugin_ini(z.read("parlando/plugin.ini"))
 
 
 def elf_is_static(path):
@@ -185,9 +214,10 @@ def main(archive):
             return
         root = os.path.join(unpacked, "parlando-" + version)
         check_sums(root)
-        check_module(root)
         install = read(os.path.join(root, "INSTALL.txt")).decode()
-        check("Parlando " + version in install and "@VERSION@" not in install, "INSTALL.txt names the version")
+        check("Parlando " + version in install and "@" not in install, "INSTALL.txt names the version")
+        module = check_module(root, install)
+        check_ppsspp_archive(archive[:-len(".zip")] + "-ppsspp.zip", module)
         check_programs(root, version)
         check_cliphoard(root, work)
         check_discsplice(root, work)

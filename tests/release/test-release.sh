@@ -7,10 +7,16 @@ cd "$(dirname "$0")/../.."
 export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
 scripts/release.sh
 first=$(mktemp)
-trap 'rm -f "$first"' EXIT
-archive=$(ls -t dist/parlando-*.zip | head -n 1)  # the one just built
+first_ppsspp=$(mktemp)
+trap 'rm -f "$first" "$first_ppsspp"' EXIT
+archive=$(ls -t dist/parlando-*[0-9].zip | head -n 1)  # the one just built
 cp "$archive" "$first"
+cp "${archive%.zip}-ppsspp.zip" "$first_ppsspp"
 scripts/release.sh
+if ! cmp -s "$first_ppsspp" "${archive%.zip}-ppsspp.zip"; then
+  echo "test-release: two builds of the same checkout gave different PPSSPP archives"
+  exit 1
+fi
 if ! cmp -s "$first" "$archive"; then
   echo "test-release: two builds of the same checkout gave different archives; files whose sums differ:"
   diff <(unzip -p "$first" '*/SHA256SUMS') <(unzip -p "$archive" '*/SHA256SUMS') | sed -n 's/^> /  /p'

@@ -31,4 +31,19 @@ TEST(ReleaseVersion, EachToolPrintsItsNameAndTheVersionAndTouchesNothing) {
     }
 }
 
+// Asked for help, each tool prints its usage, as without arguments, and touches nothing.
+TEST(ReleaseVersion, EachToolAnswersHelpWithItsUsage) {
+    for (const std::string tool : {"cliphoard", "discsplice"}) {
+        TempFolder folder;
+        const std::string program = std::string(PARLANDO_BIN_DIR) + "/" + tool;
+        const std::string inFolder = "cd " + shellQuoted(folder.path().string()) + " && " + program;
+        const CommandResult help = runCommand(inFolder + " --help 2>&1");
+        const CommandResult bare = runCommand(inFolder + " 2>&1");
+        EXPECT_EQ(help.status, 0) << tool;
+        EXPECT_EQ(help.output.rfind("Usage", 0), 0u) << tool << ": " << help.output;
+        EXPECT_EQ(help.output, bare.output) << tool;
+        EXPECT_TRUE(std::filesystem::is_empty(folder.path())) << tool;
+    }
+}
+
 }  // namespace

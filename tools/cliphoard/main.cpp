@@ -10,14 +10,15 @@
 namespace {
 
 constexpr int FailureStatus = -1;
+constexpr const char* Usage = "Usage :\n\tcliphoard dir";
 
 }  // namespace
 
 int main(int argc, char** argv) {
     code_page::exactStandardOutput();
     std::ostream& out = std::cout;
-    if (argc < 2) {
-        out << "Usage :\n\tcliphoard dir" << std::endl;
+    if (argc < 2 || std::string_view(argv[1]) == "--help") {
+        out << Usage << std::endl;
         return 0;
     }
     if (std::string_view(argv[1]) == "--version") {
