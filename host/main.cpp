@@ -432,11 +432,10 @@ int main(int argc, char** argv) {
     const Recordings recordings{options.wav.empty() ? nullptr : &wav, video.get()};
     if (recordings.wav != nullptr || recordings.video != nullptr) standin::keepCapturedBlocks();
     host::ProgressLine progress(std::cerr, isatty(STDERR_FILENO) == 1);
-    int32_t uid = game::GameModuleUid;
     StartUpWatch startUp;
     {
         const parlando::sys::Subscription watching(startUp);
-        module_start(sizeof uid, &uid);
+        standin::startPluginModule(module_start, standin::PluginStart::GameUid, game::GameModuleUid, "");
     }
     reportStartUp(startUp);
     const std::optional<std::string> settingsAtStart = settingsOnStick();

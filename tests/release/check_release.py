@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Unpacks a release archive into an empty folder and uses it as a new user would.
 
-Usage: check_release.py parlando-VERSION.zip
+Usage: check_release.py parlando-VERSION.zip PPSSPPZipInstall
 
 Checks the sums, the module, the plug-in list lines and that INSTALL.txt quotes them, the PPSSPP
-archive beside it (parlando-VERSION-ppsspp.zip: plugin.ini and the module only), that the
+archive beside it (parlando-VERSION-ppsspp.zip: plugin.ini and the module only, which the
+emulator's own zip install, run by PPSSPPZipInstall, puts into PSP/PLUGINS/parlando/ while it
+takes the main archive for no plug-in), that the
 Linux programs need no library and the Windows programs only Windows' own, and runs the unpacked
 Linux programs on the example: its clips packed by cliphoard, its voiced scenario written by
 discsplice into its disc image, both read back independently. Prints one line per failure and
@@ -90,7 +92,7 @@ def check_module(root, install):
     return module
 
 
-def check_ppsspp_archive(archive, module):
+def check_ppsspp_archive(archive, module, zip_install, main_archive, work):
     with zipfile.ZipFile(archive) as z:
         names = sorted(z.namelist())
         if not check(names == ["parlando/parlando.prx", "parlando/plugin.ini"],
@@ -98,6 +100,20 @@ def check_ppsspp_archive(archive, module):
             return
         check(z.read("parlando/parlando.prx") == module, "the PPSSPP archive's module is parlando.prx")
         check_plugin_ini(z.read("parlando/plugin.ini"))
+    stick = os.path.join(work, "ppsspp-memstick")
+    os.makedirs(stick)
+    result = run([zip_install, archive, stick])
+    check(result.returncode == 0 and result.stdout.endswith("installed\n"),
+          "PPSSPP's zip install of %s: %s" % (os.path.basename(archive), result.stdout.strip()))
+    installed = sorted(os.path.relpath(os.path.join(top, name), stick)
+                       for top, _dirs, files in os.walk(stick) for name in files)
+    check(installed == ["PSP/PLUGINS/parlando/parlando.prx", "PSP/PLUGINS/parlando/plugin.ini"],
+          "PPSSPP's zip install wrote " + str(installed))
+    if installed == ["PSP/PLUGINS/parlando/parlando.prx", "PSP/PLUGINS/parlando/plugin.ini"]:
+        check(read(os.path.join(stick, installed[0])) == module, "PPSSPP installed another module")
+    result = run([zip_install, main_archive, os.path.join(work, "main-archive-memstick")])
+    check(result.returncode != 0 and result.stdout.startswith("not a plug-in"),
+          "PPSSPP takes the main archive for a plug-in: " + result.stdout.strip())
 
 
 def elf_is_static(path):
@@ -205,7 +221,7 @@ def check_discsplice(root, work):
           "the mc1 entry of chap1.bin is marked")
 
 
-def main(archive):
+def main(archive, zip_install):
     name = os.path.basename(archive)
     version = name[len("parlando-"):-len(".zip")]
     with tempfile.TemporaryDirectory() as unpacked, tempfile.TemporaryDirectory() as work:
@@ -217,14 +233,14 @@ def main(archive):
         install = read(os.path.join(root, "INSTALL.txt")).decode()
         check("Parlando " + version in install and "@" not in install, "INSTALL.txt names the version")
         module = check_module(root, install)
-        check_ppsspp_archive(archive[:-len(".zip")] + "-ppsspp.zip", module)
+        check_ppsspp_archive(archive[:-len(".zip")] + "-ppsspp.zip", module, zip_install, archive, work)
         check_programs(root, version)
         check_cliphoard(root, work)
         check_discsplice(root, work)
 
 
 if __name__ == "__main__":
-    main(sys.argv[1])
+    main(sys.argv[1], sys.argv[2])
     for failure in failures:
         print("check_release: " + failure)
     print("check_release: %s" % ("failed" if failures else "the archive installs and its programs work"))

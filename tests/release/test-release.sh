@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Builds the release twice from this checkout, requires byte-identical archives, then unpacks the
-# archive into an empty folder and uses it as a new user would (check_release.py).
+# archive into an empty folder and uses it as a new user would (check_release.py), and installs
+# the PPSSPP archive with the emulator's own zip install (PPSSPPZipInstall, built with the
+# emulator by scripts/build-ppsspp.sh).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+zip_install=$(dirname "$(scripts/build-ppsspp.sh)")/PPSSPPZipInstall
 # Both runs date the archive from the same commit.
 export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
 scripts/release.sh
@@ -22,4 +25,4 @@ if ! cmp -s "$first" "$archive"; then
   diff <(unzip -p "$first" '*/SHA256SUMS') <(unzip -p "$archive" '*/SHA256SUMS') | sed -n 's/^> /  /p'
   exit 1
 fi
-/usr/bin/python3 tests/release/check_release.py "$archive"
+/usr/bin/python3 tests/release/check_release.py "$archive" "$zip_install"
