@@ -10,9 +10,10 @@ constexpr uint32_t MaxDeviceNameLength = 15;
 bool isDeviceNameCharacter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
 // A device name ("ms0", "ef0", "host0") and its colon, then at least one more character, all
-// within the block, which ends with the path's NUL and holds no other.
+// within the block, which ends with the path's NUL and holds no other. A block of a UID's size is
+// always the UID: no path that names a module is that short.
 bool isOwnPath(const char* text, SceSize length) {
-    if (length < 3 || text[length - 1] != 0 || std::strlen(text) != length - 1) return false;
+    if (length <= sizeof(SceUID) || text[length - 1] != 0 || std::strlen(text) != length - 1) return false;
     uint32_t name = 0;
     while (name < length - 1 && isDeviceNameCharacter(text[name])) ++name;
     return name >= 1 && name <= MaxDeviceNameLength && text[name] == ':' && name + 1 < length - 1;

@@ -85,6 +85,7 @@ TEST(StartArgument, FormsOfTheBlock) {
         {std::string("ms0:") + '\0', StartForm::GameUid, Storage::MemoryStick},  // a device, no path
         {std::string("\xA1\x04\0\0", 4), StartForm::GameUid, Storage::MemoryStick},
         {std::string("\xff\xff\xff\xff", 4), StartForm::Unusable, Storage::MemoryStick},
+        {std::string("a:b") + '\0', StartForm::GameUid, Storage::MemoryStick},  // a UID's size
         {std::string("ab") + '\0', StartForm::Unusable, Storage::MemoryStick},
     };
     for (const Case& c : cases) {
