@@ -202,7 +202,8 @@ TEST(LoaderStart, AnAlteredSiteLeavesTheGameAsLinked) {
     } alterations[] = {{SiteVoiceCode, Jal}, {SiteDialogSwitch, AddU}, {SiteScriptCommand, 0x03E00008 /* jr ra */},
                        {SiteTextCharacter, Nop}, {SiteController, 0x1000FFFF /* b */}, {SiteFrame, Nop}};
     for (const auto& alteration : alterations) {
-        for (standin::PluginStart form : {standin::PluginStart::GameUid, standin::PluginStart::OwnPath}) {
+        for (standin::PluginStart form : {standin::PluginStart::GameUid, standin::PluginStart::Nothing,
+                                          standin::PluginStart::OwnPath}) {
             Machine machine("NPJH-50473", RelocatedBase);
             writeFile(machine.onStick("PSP/parlando/ao/voice.pak"), oneClipPack());
             writeFile(machine.onStick(SettingsFile), "DisableOriginalVoice = 1\n");
