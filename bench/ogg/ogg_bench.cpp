@@ -19,7 +19,7 @@
 
 #include "firmware/stand_in.h"
 #include "playback/decoder_table.h"
-#include "playback/ogg_stream_io.h"
+#include "playback/ogg/ogg_stream_io.h"
 #include "playback/pack_stream.h"
 #include "playback/pcm_frames.h"
 #include "playback/voice_pack_format.h"

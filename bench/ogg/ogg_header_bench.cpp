@@ -14,8 +14,9 @@
 
 #include <tremor/ivorbisfile.h>
 
-#include "playback/vorbis_first_page.h"
-#include "playback/vorbis_header_bounds.h"
+#include "playback/ogg/ogg_open_bounds.h"
+#include "playback/ogg/vorbis_first_page.h"
+#include "playback/ogg/vorbis_header_walk.h"
 
 namespace fs = std::filesystem;
 
@@ -61,10 +62,11 @@ void measure(const fs::path& path) {
     const std::string bytes = stream.str();
     const auto* firstPage = reinterpret_cast<const uint8_t*>(bytes.data());
     size_t walked = 0;
-    bool bounded = true;
+    parlando::VorbisFirstPage first{};
+    bool bounded = parlando::readVorbisFirstPage(firstPage, uint32_t(bytes.size()), &first);
     const double walk = microsecondsPerRun([&] {
         MemoryClip clip{&bytes, parlando::VorbisFirstPageBytes};
-        bounded = bounded && parlando::areVorbisHeadersBounded(readMemory, &clip, firstPage);
+        bounded = bounded && parlando::areVorbisHeadersBounded(readMemory, &clip, first, parlando::OggOpenBounds);
         walked = clip.at;
     });
     const ov_callbacks callbacks{readMemory, seekMemory, nullptr, tellMemory};

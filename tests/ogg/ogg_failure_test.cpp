@@ -5,7 +5,7 @@
 #include "firmware/stand_in.h"
 #include "ogg_test_media.h"
 #include "playback/decoder_table.h"
-#include "playback/vorbis_header_bounds.h"
+#include "playback/ogg/ogg_open_bounds.h"
 #include "tremor_heap.h"
 #include "vorbis_header_craft.h"
 
@@ -76,7 +76,7 @@ TEST_F(OggFailure, ThreeChannelStreamIsRefusedBeforeTremorAllocates) {
 TEST_F(OggFailure, SetupHeadersBeyondTheBoundsAreRefusedBeforeTremorAllocates) {
     using vorbis_craft::Codebook;
     const vorbis_craft::Headers headers = vorbis_craft::splitClip(clipBytes("stereo_44100_long"));
-    const std::vector<std::vector<Codebook>> bookSets = {{{MaxCodebookUsedEntries + 1}},
+    const std::vector<std::vector<Codebook>> bookSets = {{{maxCodebookUsedEntries(OggOpenBounds.stackBytes) + 1}},
                                                          std::vector<Codebook>(12, Codebook{256, 8})};
     for (const auto& books : bookSets) {
         vorbis_craft::Headers crafted = headers;

@@ -10,7 +10,7 @@
 #include "firmware/stand_in.h"
 #include "ogg_test_media.h"
 #include "playback/decoder_table.h"
-#include "playback/ogg_last_page.h"
+#include "playback/ogg/ogg_last_page.h"
 #include "tremor_heap.h"
 #include "vorbis_header_craft.h"
 

@@ -9,8 +9,9 @@
 
 #include "ogg_test_media.h"
 #include "playback/decoder_table.h"
-#include "playback/vorbis_first_page.h"
-#include "playback/vorbis_header_bounds.h"
+#include "playback/ogg/ogg_open_bounds.h"
+#include "playback/ogg/vorbis_first_page.h"
+#include "playback/ogg/vorbis_header_walk.h"
 #include "tremor_heap.h"
 #include "vorbis_header_craft.h"
 
@@ -23,6 +24,8 @@ using vorbis_craft::withTail;
 namespace {
 
 using vorbis_craft::walkHeaders;
+
+constexpr uint32_t MaxCodebookUsedEntries = maxCodebookUsedEntries(OggOpenBounds.stackBytes);
 
 vorbis_craft::Headers headersOf(const std::string& name) { return vorbis_craft::splitClip(readFile(fixture(name))); }
 

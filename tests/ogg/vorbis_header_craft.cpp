@@ -1,7 +1,8 @@
 #include "vorbis_header_craft.h"
 
-#include "playback/vorbis_first_page.h"
-#include "playback/vorbis_header_bounds.h"
+#include "playback/ogg/ogg_open_bounds.h"
+#include "playback/ogg/vorbis_first_page.h"
+#include "playback/ogg/vorbis_header_walk.h"
 
 #include <ogg/ogg.h>
 
@@ -290,8 +291,9 @@ std::string withTail(Headers headers, const std::function<void(Tail&, uint32_t)>
 HeaderWalk walkHeaders(const std::string& clip) {
     MemoryClip memory{clip, parlando::VorbisFirstPageBytes};
     const auto* firstPage = reinterpret_cast<const uint8_t*>(clip.data());
-    const bool bounded = clip.size() >= parlando::VorbisFirstPageBytes &&
-                         parlando::areVorbisHeadersBounded(readMemory, &memory, firstPage);
+    parlando::VorbisFirstPage first{};
+    const bool bounded = parlando::readVorbisFirstPage(firstPage, uint32_t(clip.size()), &first) &&
+                         parlando::areVorbisHeadersBounded(readMemory, &memory, first, parlando::OggOpenBounds);
     return {bounded, memory.at - parlando::VorbisFirstPageBytes};
 }
 

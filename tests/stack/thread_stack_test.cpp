@@ -19,7 +19,7 @@
 #include "playback/engine_state.h"
 #include "playback/voice_pack.h"
 #include "sys/psp/runtime/module_heap.h"
-#include "playback/vorbis_header_bounds.h"
+#include "playback/ogg/ogg_open_bounds.h"
 #include "vorbis_header_craft.h"
 #include "watched_threads.h"
 
@@ -72,7 +72,7 @@ std::string longClipWith(const std::vector<vorbis_craft::Codebook>& books) {
     return vorbis_craft::pageClip(headers);
 }
 
-std::string bookAtTheStackBound() { return longClipWith({{parlando::MaxCodebookUsedEntries}}); }
+std::string bookAtTheStackBound() { return longClipWith({{parlando::maxCodebookUsedEntries(parlando::OggOpenBounds.stackBytes)}}); }
 
 std::string headersAtTheHeapShare() {
     std::vector<vorbis_craft::Codebook> books;

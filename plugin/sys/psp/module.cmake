@@ -33,6 +33,7 @@ file(GLOB module_sources CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/plugin/core/*.cpp
   ${PROJECT_SOURCE_DIR}/plugin/game/*.cpp
   ${PROJECT_SOURCE_DIR}/plugin/playback/*.cpp
+  ${PROJECT_SOURCE_DIR}/plugin/playback/ogg/*.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
 add_executable(parlando_module ${module_sources} hook_entries.S)
 set_target_properties(parlando_module PROPERTIES OUTPUT_NAME parlando.elf SUFFIX ""

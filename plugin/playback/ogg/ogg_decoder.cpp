@@ -2,13 +2,13 @@
 #include <cstring>
 
 #include "playback/decoder_table.h"
-#include "playback/little_endian.h"
-#include "playback/ogg_last_page.h"
-#include "playback/ogg_stream_io.h"
+#include "playback/ogg/ogg_last_page.h"
+#include "playback/ogg/ogg_open_bounds.h"
+#include "playback/ogg/ogg_stream_io.h"
+#include "playback/ogg/vorbis_first_page.h"
+#include "playback/ogg/vorbis_header_walk.h"
 #include "playback/pack_stream.h"
 #include "playback/pcm_frames.h"
-#include "playback/vorbis_first_page.h"
-#include "playback/vorbis_header_bounds.h"
 #include "sys/firmware.h"
 
 namespace parlando {
@@ -45,13 +45,13 @@ int32_t totalFrames(OggVorbis_File* stream) {
 // are read through the clip's own callbacks and the clip is put back at its start for Tremor.
 // A chained clip is refused too: Tremor would keep each further stream's headers on its heap.
 bool headersFit(void* dataSource, const ov_callbacks& callbacks) {
-    constexpr uint32_t SerialAt = 14;
     static uint8_t page[VorbisFirstPageBytes];
+    VorbisFirstPage first{};
     const size_t got = callbacks.read_func(page, 1, sizeof page, dataSource);
-    const bool fits = isPlayableVorbisFirstPage(page, uint32_t(got)) &&
-                      areVorbisHeadersBounded(callbacks.read_func, dataSource, page);
+    const bool fits = readVorbisFirstPage(page, uint32_t(got), &first) && isPlayableVorbisStream(first) &&
+                      areVorbisHeadersBounded(callbacks.read_func, dataSource, first, OggOpenBounds);
     return callbacks.seek_func(dataSource, 0, sys::SeekSet) == 0 && fits &&
-           isLastPageOfStream(callbacks, dataSource, readU32(page + SerialAt));
+           isLastPageOfStream(callbacks, dataSource, first.serial);
 }
 
 int oggOpen(const void* source, int fromPack) {

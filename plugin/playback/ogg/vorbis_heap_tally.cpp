@@ -1,4 +1,4 @@
-#include "playback/vorbis_header_heap.h"
+#include "playback/ogg/vorbis_heap_tally.h"
 
 namespace parlando {
 namespace {
@@ -56,14 +56,14 @@ uint64_t lookupTableBytes(uint32_t usedEntries) {
 
 }  // namespace
 
-void addCodebookLengths(HeaderHeap* heap, uint32_t entries) {
-    heap->codebooks += 1;
-    heap->bookLists += chunk(UnpackedBookBytes) + chunk(4 * uint64_t(entries));
+void addCodebookLengths(HeapTally* tally, uint32_t entries) {
+    tally->codebooks += 1;
+    tally->bookLists += chunk(UnpackedBookBytes) + chunk(4 * uint64_t(entries));
 }
 
-void addCodebookValues(HeaderHeap* heap, uint32_t valueCount) { heap->bookLists += chunk(4 * uint64_t(valueCount)); }
+void addCodebookValues(HeapTally* tally, uint32_t valueCount) { tally->bookLists += chunk(4 * uint64_t(valueCount)); }
 
-void addBuiltCodebook(HeaderHeap* heap, const CodebookShape& book) {
+void addBuiltCodebook(HeapTally* tally, const CodebookShape& book) {
     const uint64_t used = book.usedEntries;
     const uint64_t values = book.hasValues ? used * book.dimensions : 0;
     uint64_t built = 0;
@@ -74,41 +74,41 @@ void addBuiltCodebook(HeaderHeap* heap, const CodebookShape& book) {
         passing = chunk(4 * used);
         if (book.hasValues && chunk(4 * values) > passing) passing = chunk(4 * values);
     }
-    heap->builtBooks += built;
-    const uint64_t held = heap->builtBooks + passing;
-    const uint64_t setUp = held > heap->builtLists ? held - heap->builtLists : 0;
-    if (setUp > heap->peakBookSetUp) heap->peakBookSetUp = setUp;
-    heap->builtLists = heap->bookLists;
+    tally->builtBooks += built;
+    const uint64_t held = tally->builtBooks + passing;
+    const uint64_t setUp = held > tally->builtLists ? held - tally->builtLists : 0;
+    if (setUp > tally->peakBookSetUp) tally->peakBookSetUp = setUp;
+    tally->builtLists = tally->bookLists;
 }
 
-void addSetupRecord(HeaderHeap* heap, SetupRecord record) {
-    heap->setupRecords += chunk(RecordBytes[static_cast<int>(record)]);
+void addSetupRecord(HeapTally* tally, SetupRecord record) {
+    tally->setupRecords += chunk(RecordBytes[static_cast<int>(record)]);
 }
 
-void addMappingLook(HeaderHeap* heap, uint32_t submaps) {
+void addMappingLook(HeapTally* tally, uint32_t submaps) {
     // The floor and residue looks, and the routines of each, one list of each per submap.
-    heap->modeLooks += chunk(MappingLookBytes) + 4 * chunk(4 * uint64_t(submaps));
+    tally->modeLooks += chunk(MappingLookBytes) + 4 * chunk(4 * uint64_t(submaps));
 }
 
-void addModeTable(HeaderHeap* heap, uint32_t modes) { heap->modeLooks += chunk(4 * uint64_t(modes)); }
+void addModeTable(HeapTally* tally, uint32_t modes) { tally->modeLooks += chunk(4 * uint64_t(modes)); }
 
-void addFloor0Look(HeaderHeap* heap, uint32_t halfBlock, uint32_t barkBands) {
-    heap->modeLooks += chunk(Floor0LookBytes) + chunk(4 * (uint64_t(halfBlock) + 1)) + chunk(4 * uint64_t(barkBands));
+void addFloor0Look(HeapTally* tally, uint32_t halfBlock, uint32_t barkBands) {
+    tally->modeLooks += chunk(Floor0LookBytes) + chunk(4 * (uint64_t(halfBlock) + 1)) + chunk(4 * uint64_t(barkBands));
 }
 
-void addFloor1Look(HeaderHeap* heap) { heap->modeLooks += chunk(Floor1LookBytes); }
+void addFloor1Look(HeapTally* tally) { tally->modeLooks += chunk(Floor1LookBytes); }
 
-void addResidueLook(HeaderHeap* heap, const ResidueShape& residue) {
+void addResidueLook(HeapTally* tally, const ResidueShape& residue) {
     uint64_t bytes = chunk(ResidueLookBytes) + chunk(4 * uint64_t(residue.partitions));
     for (uint32_t i = 0; i < residue.partitions; ++i)
         if (residue.stages[i] != 0) bytes += chunk(4 * uint64_t(residue.stages[i]));
     // The decode map: a list of each partition value's digits.
     bytes += chunk(4 * uint64_t(residue.partitionValues)) +
              uint64_t(residue.partitionValues) * chunk(4 * uint64_t(residue.dimensions));
-    heap->modeLooks += bytes;
+    tally->modeLooks += bytes;
 }
 
-void noteBlockScratch(HeaderHeap* heap, uint32_t channels, uint32_t halfLongBlock, uint32_t floorValues,
+void noteBlockScratch(HeapTally* tally, uint32_t channels, uint32_t halfLongBlock, uint32_t floorValues,
                       const ResidueShape* residues, uint32_t residueCount) {
     // Each channel's floor values; then, per channel, a word per partition of the residue with
     // the smallest partitions (the interleaved kind takes one list as long as all channels').
@@ -120,18 +120,19 @@ void noteBlockScratch(HeaderHeap* heap, uint32_t channels, uint32_t halfLongBloc
     const uint64_t perChannel = (4 * uint64_t(floorValues) + BlockStep) + (4 * partitionWords + BlockStep);
     const uint64_t block = channels * (perChannel + 2 * BlockLinkBytes);
     const uint64_t held = 2 * chunk(block);
-    if (held > heap->blockScratch) heap->blockScratch = held;
+    if (held > tally->blockScratch) tally->blockScratch = held;
 }
 
-void addCommentString(HeaderHeap* heap, uint32_t length) { heap->comment += chunk(uint64_t(length) + 1); }
+void addCommentString(HeapTally* tally, uint32_t length) { tally->comment += chunk(uint64_t(length) + 1); }
 
-void addCommentLists(HeaderHeap* heap, uint32_t count) { heap->comment += 2 * chunk(4 * (uint64_t(count) + 1)); }
+void addCommentLists(HeapTally* tally, uint32_t count) { tally->comment += 2 * chunk(4 * (uint64_t(count) + 1)); }
 
-uint64_t headerHeapNeed(const HeaderHeap& heap, const HeaderPageTally& pages) {
+uint64_t heapNeed(const HeapTally& tally, const HeaderPageTally& pages) {
     // The unpacked books go while they are set up; the mode tables come after.
-    const uint64_t settingUp = heap.bookLists + heap.peakBookSetUp;
-    const uint64_t playing = heap.builtBooks + heap.modeLooks + heap.blockScratch;
-    const uint64_t kept = chunk(BuiltBookBytes * heap.codebooks) + heap.setupRecords + heap.comment + framingNeed(pages);
+    const uint64_t settingUp = tally.bookLists + tally.peakBookSetUp;
+    const uint64_t playing = tally.builtBooks + tally.modeLooks + tally.blockScratch;
+    const uint64_t kept =
+        chunk(BuiltBookBytes * tally.codebooks) + tally.setupRecords + tally.comment + framingNeed(pages);
     return kept + (settingUp > playing ? settingUp : playing);
 }
 

@@ -1,7 +1,7 @@
 // The stream decoder's callback types (size_t counts, a void* data source, a long position)
 // are wider on the desktop than on the handheld, so each callback is a thin adapter that
 // passes the same values on to the file wrappers or the pack stream.
-#include "playback/ogg_stream_io.h"
+#include "playback/ogg/ogg_stream_io.h"
 
 #include "playback/pack_stream.h"
 

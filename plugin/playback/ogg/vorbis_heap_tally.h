@@ -1,11 +1,11 @@
-// What the stream decoder takes from the module's heap for an "ogg" clip's comment and setup
-// headers, as the handheld's heap counts it (32-bit longs and pointers; every block rounded up
-// with its header). Each figure is an upper bound of the decoder's own allocations.
+// A tally of what the stream decoder takes from the module's heap for an "ogg" clip's comment
+// and setup headers, as the handheld's heap counts it (32-bit longs and pointers; every block
+// rounded up with its header). Each figure is an upper bound of the decoder's own allocations.
 #pragma once
 
 #include <cstdint>
 
-#include "playback/ogg_header_pages.h"
+#include "playback/ogg/ogg_header_pages.h"
 
 namespace parlando {
 
@@ -17,7 +17,7 @@ struct CodebookShape {
     uint32_t valueCount;   // quantised values listed for those
 };
 
-struct HeaderHeap {
+struct HeapTally {
     uint64_t comment;        // the comment strings and their lists
     uint32_t codebooks;
     uint64_t bookLists;      // the unpacked books: lengths and values, held until each is set up
@@ -42,27 +42,27 @@ struct ResidueShape {
 };
 
 // The unpacked book's own record and length list: known before its lengths are walked.
-void addCodebookLengths(HeaderHeap* heap, uint32_t entries);
+void addCodebookLengths(HeapTally* tally, uint32_t entries);
 // Its value list, known before the values are walked.
-void addCodebookValues(HeaderHeap* heap, uint32_t valueCount);
+void addCodebookValues(HeapTally* tally, uint32_t valueCount);
 // The book set up for decoding, with what its set-up holds for a while.
-void addBuiltCodebook(HeaderHeap* heap, const CodebookShape& book);
-void addSetupRecord(HeaderHeap* heap, SetupRecord record);
+void addBuiltCodebook(HeapTally* tally, const CodebookShape& book);
+void addSetupRecord(HeapTally* tally, SetupRecord record);
 // A mode's mapping look with the submaps' lists, and the mode table of `modes`.
-void addMappingLook(HeaderHeap* heap, uint32_t submaps);
-void addModeTable(HeaderHeap* heap, uint32_t modes);
+void addMappingLook(HeapTally* tally, uint32_t submaps);
+void addModeTable(HeapTally* tally, uint32_t modes);
 // A floor's look for one mode: the first kind maps `halfBlock` lines onto `barkBands` bands.
-void addFloor0Look(HeaderHeap* heap, uint32_t halfBlock, uint32_t barkBands);
-void addFloor1Look(HeaderHeap* heap);
-void addResidueLook(HeaderHeap* heap, const ResidueShape& residue);
+void addFloor0Look(HeapTally* tally, uint32_t halfBlock, uint32_t barkBands);
+void addFloor1Look(HeapTally* tally);
+void addResidueLook(HeapTally* tally, const ResidueShape& residue);
 // What a block of `channels` takes at most from the block store, given the largest floor value
 // list per channel and the residues' shapes, with the store's move as it grows.
-void noteBlockScratch(HeaderHeap* heap, uint32_t channels, uint32_t halfLongBlock, uint32_t floorValues,
+void noteBlockScratch(HeapTally* tally, uint32_t channels, uint32_t halfLongBlock, uint32_t floorValues,
                       const ResidueShape* residues, uint32_t residueCount);
-void addCommentString(HeaderHeap* heap, uint32_t length);
-void addCommentLists(HeaderHeap* heap, uint32_t count);
+void addCommentString(HeapTally* tally, uint32_t length);
+void addCommentLists(HeapTally* tally, uint32_t count);
 // The most the decoder holds for these headers at any one time, the growth of its page and
 // packet buffers for the pages walked included.
-uint64_t headerHeapNeed(const HeaderHeap& heap, const HeaderPageTally& pages);
+uint64_t heapNeed(const HeapTally& tally, const HeaderPageTally& pages);
 
 }  // namespace parlando
