@@ -6,6 +6,7 @@
 #include "playback/decoder_table.h"
 #include "playback/little_endian.h"
 #include "playback/pcm_frames.h"
+#include "playback/wav_format.h"
 #include "sys/firmware.h"
 
 namespace parlando {
@@ -15,7 +16,6 @@ constexpr uint32_t HeaderBufferBytes = 8192;
 constexpr uint32_t MinimumClipBytes = 2048;
 constexpr int32_t DecodeBufferFrames = 2048;  // one ATRAC3plus frame; ATRAC3 frames give 1024
 constexpr uint32_t MinimumFmtBytes = 16;
-constexpr uint32_t FmtChunkStart = 20;
 constexpr uint16_t FormatAtrac3 = 0x0270;
 constexpr uint16_t FormatExtensible = 0xFFFE;  // ATRAC3plus
 constexpr uint16_t MaximumChannels = 2;
@@ -45,14 +45,8 @@ alignas(64) uint16_t decodeBuffer[DecodeBufferFrames * 2];
 
 // The format fields are copied before the checks that follow them.
 bool formatAcceptable(const uint8_t* header, uint32_t fmtSize, ClipDecoder* record) {
-    if (std::memcmp(header, "RIFF", 4) != 0 || std::memcmp(header + 8, "WAVE", 4) != 0 ||
-        std::memcmp(header + 12, "fmt ", 4) != 0 || fmtSize < MinimumFmtBytes)
-        return false;
-    record->formatTag = readU16(header + 20);
-    record->channels = readU16(header + 22);
-    record->sampleRate = readU32(header + 24);
-    record->byteRate = readU32(header + 28);
-    record->blockAlign = readU16(header + 32);
+    if (!startsRiffWaveFmt(header) || fmtSize < MinimumFmtBytes) return false;
+    setClipFormat(record, readWavFormat(header));
     return (record->formatTag == FormatAtrac3 || record->formatTag == FormatExtensible) &&
            record->channels <= MaximumChannels && record->blockAlign <= MaximumBlockAlign;
 }
@@ -62,9 +56,9 @@ bool formatAcceptable(const uint8_t* header, uint32_t fmtSize, ClipDecoder* reco
 // chunks before "data" reach past the header buffer is refused. Offsets stay below 2^15, so
 // nothing wraps.
 bool lengthKnown(const uint8_t* header, uint32_t bytes, uint32_t fmtSize, ClipDecoder* record) {
-    const uint32_t riffSize = readU32(header + 4);
+    const uint32_t riffSize = readU32(header + RiffSizeAt);
     if (fmtSize > bytes) return false;
-    uint32_t at = FmtChunkStart + fmtSize;
+    uint32_t at = WavFmtFieldsAt + fmtSize;
     if (riffSize < at) return false;
     record->totalFrames = -1;
     if (riffSize < at + 8 || at + 8 > bytes || std::memcmp(header + at, "data", 4) == 0) return false;
@@ -104,7 +98,7 @@ int at3Open(const void* source, int fromPack) {
     at3.clipBytesRead = at3.headerBytes;
     if (at3.headerBytes < MinimumClipBytes) return failOpen();
     ClipDecoder* record = at3.record;
-    const uint32_t fmtSize = readU32(headerBuffer + 16);
+    const uint32_t fmtSize = wavFmtBytes(headerBuffer);
     if (!formatAcceptable(headerBuffer, fmtSize, record) || !lengthKnown(headerBuffer, at3.headerBytes, fmtSize, record))
         return failOpen();
     record->framesDelivered = 0;

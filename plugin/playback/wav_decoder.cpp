@@ -5,6 +5,7 @@
 #include "playback/decoder_table.h"
 #include "playback/little_endian.h"
 #include "playback/pcm_frames.h"
+#include "playback/wav_format.h"
 #include "sys/firmware.h"
 
 namespace parlando {
@@ -13,6 +14,7 @@ namespace {
 constexpr uint32_t HeaderBytes = 44;
 constexpr uint32_t MinimumPackClipBytes = 2048;
 constexpr uint32_t CanonicalFmtBytes = 16;
+constexpr uint32_t DataChunkAt = 36;
 
 struct WavState {
     int fromPack;
@@ -26,11 +28,10 @@ WavState wav;
 
 // Only 16-bit samples map onto the output frames, so the block alignment must be 2 per channel.
 bool headerAcceptable(const uint8_t* header) {
-    const uint16_t channels = readU16(header + 22);
-    return std::memcmp(header, "RIFF", 4) == 0 && std::memcmp(header + 8, "WAVE", 4) == 0 &&
-           std::memcmp(header + 12, "fmt ", 4) == 0 && readU32(header + 16) == CanonicalFmtBytes &&
-           (channels == 1 || channels == 2) && readU16(header + 32) == 2 * channels &&
-           std::memcmp(header + 36, "data", 4) == 0;
+    const WavFormat format = readWavFormat(header);
+    return startsRiffWaveFmt(header) && wavFmtBytes(header) == CanonicalFmtBytes &&
+           (format.channels == 1 || format.channels == 2) && format.blockAlign == 2 * format.channels &&
+           std::memcmp(header + DataChunkAt, "data", 4) == 0;
 }
 
 // The bytes behind the header, the file's or the pack entry's; false when a loose file's end
@@ -50,13 +51,9 @@ bool bytesAfterHeader(uint32_t& bytes) {
 // A header written to a pipe holds a placeholder data size (0xFFFFFFFF, 0x7FFFF000) that only
 // the clip's own length corrects.
 void fillRecord(ClipDecoder* record, const uint8_t* header, uint32_t available) {
-    record->formatTag = readU16(header + 20);
-    record->channels = readU16(header + 22);
-    record->sampleRate = readU32(header + 24);
-    record->byteRate = readU32(header + 28);
-    record->blockAlign = readU16(header + 32);
+    setClipFormat(record, readWavFormat(header));
     record->framesDelivered = 0;
-    const uint32_t declared = readU32(header + 40);
+    const uint32_t declared = readU32(header + DataChunkAt + 4);
     const uint32_t dataBytes = declared < available ? declared : available;
     record->totalFrames = int32_t(dataBytes) / int32_t(record->blockAlign);
 }
