@@ -79,7 +79,6 @@ void Interpreter::advance(Cpu& cpu) {
     cpu.gpr[Zero] = 0;
     cpu.pc = cpu.nextPc;
     cpu.nextPc = following;
-    ++instructions_;
 }
 
 void Interpreter::enterHook(Cpu& cpu) {

@@ -48,8 +48,6 @@ public:
     // Runs from cpu.pc until the next instruction to run is at `stop`.
     void runUntil(Cpu& cpu, uint32_t stop);
 
-    uint64_t instructionCount() const { return instructions_; }
-
 private:
     struct Native {
         uint32_t address;
@@ -64,7 +62,6 @@ private:
     std::vector<Native> natives_;
     std::function<void(int site)> entering_;
     HookObserver observer_;
-    uint64_t instructions_ = 0;
 };
 
 }  // namespace game

@@ -25,8 +25,8 @@ struct SettingRow {
 };
 
 constexpr SettingRow settingRows[] = {
-    {"Volume", &Settings::Volume, 100, Kind::Number, 100},
-    {"AutoPlay", &Settings::AutoPlay, 2, Kind::Number, 2},
+    {"Volume", &Settings::Volume, VolumeMax, Kind::Number, VolumeMax},
+    {"AutoPlay", &Settings::AutoPlay, AutoPlayAll, Kind::Number, AutoPlayAll},
     {"WaitTimePerChar", &Settings::WaitTimePerChar, 60, Kind::Number, 1000},
     {"WaitTimeDialog", &Settings::WaitTimeDialog, 800, Kind::Number, 10000},
     {"WaitTimeDialogWithVoice", &Settings::WaitTimeDialogWithVoice, 500, Kind::Number, 10000},

@@ -10,6 +10,11 @@ namespace parlando {
 inline constexpr const char* SettingsPath = "ms0:/PSP/parlando/parlando.ini";
 inline constexpr const char* InternalSettingsPath = "ef0:/PSP/parlando/parlando.ini";
 
+inline constexpr int32_t VolumeMax = 100;  // percent
+// AutoPlay: which pages advance by themselves once their time has passed.
+inline constexpr int32_t AutoPlayOff = 0;
+inline constexpr int32_t AutoPlayAll = 2;  // voiced and unvoiced pages; 1 is the voiced ones only
+
 // Read everywhere without a lock; written by start-up and the in-game controls only.
 // Field names are the keys as they stand in the file; the order is the file's line order.
 struct Settings {

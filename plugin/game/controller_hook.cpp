@@ -16,8 +16,6 @@ namespace {
 
 constexpr uint32_t ButtonWordOffset = 4;  // in the game's controller record on its stack
 constexpr uint32_t RecordByteOffset = 9;
-constexpr int32_t AutoPlayVoiced = 1;
-constexpr int32_t AutoPlayAll = 2;
 
 bool pressedLastRead = false;  // the controller hook's own: only the game's reading thread runs it
 
@@ -29,7 +27,7 @@ bool autoAdvance(sys::GuestAddress buttonWord) {
     const bool voiced = dialogState.voiceStartTick.get() != 0;
     clearPageProgress();
     const int32_t autoPlay = settings.AutoPlay.get();
-    if ((voiced && autoPlay != 0) || (!voiced && autoPlay == AutoPlayAll)) {
+    if ((voiced && autoPlay != AutoPlayOff) || (!voiced && autoPlay == AutoPlayAll)) {
         sys::storeWord(buttonWord, sys::loadWord(buttonWord) | ButtonCircle);
         return true;
     }

@@ -14,9 +14,7 @@ uint32_t prevButtons = 0;
 
 namespace {
 
-constexpr int32_t AutoPlayLast = 2;
-constexpr const char* AutoPlayNames[AutoPlayLast + 1] = {"Off", "Voice", "All"};
-constexpr int32_t VolumeMax = 100;
+constexpr const char* AutoPlayNames[AutoPlayAll + 1] = {"Off", "Voice", "All"};
 constexpr int32_t VolumeFineStep = 1;
 constexpr int32_t VolumeCoarseStep = 5;
 
@@ -65,7 +63,7 @@ void runButtonCombinations(sys::GuestAddress buttonWord) {
 
 void cycleAutoPlay() {
     const int32_t current = settings.AutoPlay.get();
-    const int32_t next = current >= AutoPlayLast || current < 0 ? 0 : current + 1;
+    const int32_t next = current >= AutoPlayAll || current < 0 ? AutoPlayOff : current + 1;
     settings.AutoPlay.set(next);
     appendText(appendText(messageText, "AutoPlay: "), AutoPlayNames[next]);
     showOverlayText(OverlayMessageTicks, messageText);

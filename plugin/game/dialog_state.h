@@ -42,7 +42,4 @@ void markVoicePending();
 // change of the words it reports.
 void reportPage();
 
-// Milliseconds to ticks in unsigned 32-bit arithmetic, truncated.
-constexpr uint32_t msToTicks(uint32_t ms) { return ms * TicksPerSecond / 1000; }
-
 }  // namespace parlando

@@ -121,7 +121,6 @@ inline constexpr uint32_t WaitAny = 0x01;
 inline constexpr uint32_t WaitClearBits = 0x20;
 inline constexpr int EventFlagMultipleWaiters = 0x200;
 
-inline constexpr int AudioBlockFrames = 1600;
 inline constexpr int AudioVolumeMax = 32768;
 
 }  // namespace parlando::sys
