@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/little_endian.h"
 #include "firmware/atrac.h"
 
 namespace standin {
@@ -35,8 +36,8 @@ constexpr uint8_t Atrac3plusGuid[16] = {0xBF, 0xAA, 0x23, 0xE9, 0x58, 0xCB, 0x71
                                         0xA1, 0x19, 0xFF, 0xFA, 0x01, 0xE4, 0xCE, 0x62};
 constexpr uint32_t Atrac3plusOffsetBias = 0xB8;
 
-uint16_t u16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t u32(const uint8_t* p) { return uint32_t(u16(p)) | uint32_t(u16(p + 2)) << 16; }
+using parlando::readU16;
+using parlando::readU32;
 
 struct FactChunk {
     uint32_t total = 0;
@@ -46,13 +47,13 @@ struct FactChunk {
 
 int parseFmt(const uint8_t* body, uint32_t size, AtracTrack& track) {
     if (size < MinimumFmtBytes) return AtracErrorUnknownFormat;
-    const uint16_t tag = u16(body);
-    track.channels = u16(body + 2);
-    track.frameBytes = u16(body + 12);
-    if ((track.channels != 1 && track.channels != 2) || u32(body + 4) != RequiredSampleRate || track.frameBytes == 0)
+    const uint16_t tag = readU16(body);
+    track.channels = readU16(body + 2);
+    track.frameBytes = readU16(body + 12);
+    if ((track.channels != 1 && track.channels != 2) || readU32(body + 4) != RequiredSampleRate || track.frameBytes == 0)
         return AtracErrorUnknownFormat;
     if (tag == FormatAtrac3) {
-        if (u16(body + 18) != 1 || u16(body + 24) != u16(body + 26) || u32(body + 28) != 1)
+        if (readU16(body + 18) != 1 || readU16(body + 24) != readU16(body + 26) || readU32(body + 28) != 1)
             return AtracErrorUnknownFormat;
         track.codec = AtracCodec::Atrac3;
         track.frameSamples = 1024;
@@ -73,10 +74,10 @@ int parseFmt(const uint8_t* body, uint32_t size, AtracTrack& track) {
 
 void parseFact(const uint8_t* body, uint32_t size, FactChunk& fact) {
     if (size < 4) return;
-    fact.total = u32(body);
+    fact.total = readU32(body);
     fact.long12 = size >= 12;
-    if (fact.long12) fact.offset = u32(body + 8);
-    else if (size >= 8) fact.offset = u32(body + 4);
+    if (fact.long12) fact.offset = readU32(body + 8);
+    else if (size >= 8) fact.offset = readU32(body + 4);
 }
 
 uint32_t sampleOffset(const FactChunk& fact, AtracCodec codec) {
@@ -110,7 +111,7 @@ int parseAtracTrack(const uint8_t* bytes, uint32_t size, AtracTrack& track) {
     for (;;) {
         if (size - at < 8) return AtracErrorSizeTooSmall;
         const uint8_t* id = bytes + at;
-        const uint32_t chunkSize = u32(bytes + at + 4);
+        const uint32_t chunkSize = readU32(bytes + at + 4);
         const uint32_t body = at + 8;
         if (std::memcmp(id, "data", 4) == 0) {
             if (!haveFmt) return AtracErrorUnknownFormat;

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "core/little_endian.h"
 #include "firmware/io_device.h"
 #include "firmware/io_errors.h"
 
@@ -38,12 +39,10 @@ struct Extent {
     bool directory;
 };
 
-uint32_t littleEndian32(const uint8_t* bytes) {
-    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
-}
+using parlando::readU32;
 
 Extent extentOf(const uint8_t* record) {
-    return Extent{littleEndian32(record + 2), littleEndian32(record + 10), (record[25] & 2) != 0};
+    return Extent{readU32(record + 2), readU32(record + 10), (record[25] & 2) != 0};
 }
 
 std::string comparable(std::string name) {
@@ -240,8 +239,8 @@ std::unique_ptr<IoDevice> isoImageDevice(const std::string& imagePath, std::stri
         why = "it is not an ISO 9660 image";
         return nullptr;
     }
-    const Extent root{littleEndian32(descriptor + RootRecordOffset + 2),
-                      littleEndian32(descriptor + RootRecordOffset + 10), true};
+    const Extent root{readU32(descriptor + RootRecordOffset + 2),
+                      readU32(descriptor + RootRecordOffset + 10), true};
     why = checkTree(*image, root);
     if (!why.empty()) return nullptr;
     return std::make_unique<IsoDevice>(std::move(image), root);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/little_endian.h"
 #include "sys/firmware.h"
 
 namespace game {
@@ -18,10 +19,7 @@ constexpr uint32_t Mc1EntriesStart = 16;
 constexpr uint32_t Mc1EntryBytes = 32;
 constexpr uint32_t Mc1NameBytes = 24;  // then the copy's offset and size in the mc1 file
 
-uint32_t le32(const Bytes& bytes, size_t at) {
-    return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
-           uint32_t(bytes[at + 3]) << 24;
-}
+uint32_t readU32(const Bytes& bytes, size_t at) { return parlando::readU32(bytes.data() + at); }
 
 // The whole file, sized by the disc before anything is allocated: a record's claimed size only
 // reaches here once disc0 has opened a run of that size.
@@ -72,10 +70,10 @@ uint32_t extensionNumber(const Bytes& list, const char* name) {
 std::vector<Record> records(const Bytes& list) {
     std::vector<Record> all;
     for (size_t at = RecordsStart; at + RecordBytes <= list.size(); at += RecordBytes) {
-        const uint32_t location = le32(list, at + 12);
+        const uint32_t location = readU32(list, at + 12);
         if (location >> 24 == 0) continue;
         const char* name = reinterpret_cast<const char*>(list.data() + at);
-        all.push_back({std::string(name, strnlen(name, 8)), location >> 24, location & 0xFFFFFF, le32(list, at + 8)});
+        all.push_back({std::string(name, strnlen(name, 8)), location >> 24, location & 0xFFFFFF, readU32(list, at + 8)});
     }
     return all;
 }
@@ -88,13 +86,13 @@ std::optional<DiscScenario> fromMc1(const Record& record, const std::string& fil
         why = unreadable("mc1", record);
         return std::nullopt;
     }
-    const uint32_t count = mc1->size() < 4 ? 0 : le32(*mc1, 0);
+    const uint32_t count = mc1->size() < 4 ? 0 : readU32(*mc1, 0);
     for (uint32_t j = 0; j < count; ++j) {
         const size_t at = Mc1EntriesStart + size_t(Mc1EntryBytes) * j;
         if (at + Mc1EntryBytes > mc1->size()) break;
         const char* name = reinterpret_cast<const char*>(mc1->data() + at);
         if (std::string(name, strnlen(name, Mc1NameBytes)) != fileName) continue;
-        const uint32_t offset = le32(*mc1, at + 24), size = le32(*mc1, at + 28);
+        const uint32_t offset = readU32(*mc1, at + 24), size = readU32(*mc1, at + 28);
         const std::string origin = "mc1 " + record.name + " entry " + std::to_string(j);
         if (uint64_t(offset) + size > mc1->size()) {
             why = origin + " (offset " + std::to_string(offset) + ", " + std::to_string(size) +

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "core/little_endian.h"
+
 namespace game {
 
 inline constexpr uint32_t MessageGlyphRows = 18;
@@ -13,9 +15,7 @@ inline constexpr uint32_t MessageGlyphEnd = 127;  // codes from here on have no 
 
 extern const uint8_t MessageFont[];
 
-inline uint32_t messageGlyphOffset(uint32_t entry) {
-    return uint32_t(MessageFont[2 * entry]) | uint32_t(MessageFont[2 * entry + 1]) << 8;
-}
+inline uint32_t messageGlyphOffset(uint32_t entry) { return parlando::readU16(MessageFont + 2 * entry); }
 
 // Pixels the glyph of `code` is wide: 0 for a code without one.
 inline uint32_t messageGlyphWidth(uint8_t code) {

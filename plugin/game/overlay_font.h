@@ -9,6 +9,8 @@
 
 #include <stdint.h>
 
+#include "core/little_endian.h"
+
 namespace parlando {
 
 inline constexpr uint32_t OverlayFontSize = 19200;
@@ -16,10 +18,7 @@ inline constexpr uint32_t OverlayGlyphRows = 16;
 
 extern const uint8_t OverlayFont[OverlayFontSize];
 
-// Offsets are read byte by byte, so neither alignment nor byte order of the target matters.
-inline uint32_t overlayGlyphOffset(const uint8_t* font, uint32_t entry) {
-    return static_cast<uint32_t>(font[2 * entry]) | static_cast<uint32_t>(font[2 * entry + 1]) << 8;
-}
+inline uint32_t overlayGlyphOffset(const uint8_t* font, uint32_t entry) { return readU16(font + 2 * entry); }
 
 // Number of offset entries: the first offset is the table's own size in bytes.
 inline uint32_t overlayGlyphEntryCount(const uint8_t* font) {

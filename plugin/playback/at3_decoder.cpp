@@ -3,8 +3,8 @@
 // as the library asks, then cuts the library's frames to whatever amounts the engine wants.
 #include <cstring>
 
+#include "core/little_endian.h"
 #include "playback/decoder_table.h"
-#include "playback/little_endian.h"
 #include "playback/pcm_frames.h"
 #include "playback/wav_format.h"
 #include "sys/firmware.h"

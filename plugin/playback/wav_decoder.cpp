@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/little_endian.h"
 #include "playback/decoder_table.h"
-#include "playback/little_endian.h"
 #include "playback/pcm_frames.h"
 #include "playback/wav_format.h"
 #include "sys/firmware.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "playback/little_endian.h"
+#include "core/little_endian.h"
 
 namespace parlando {
 namespace {

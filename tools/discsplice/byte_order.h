@@ -4,14 +4,13 @@
 #include <cstdint>
 #include <span>
 
+#include "little_endian.h"
+
 namespace discsplice {
 
-// Callers check that the four bytes lie inside the span.
-inline std::uint32_t readLe32(std::span<const std::uint8_t> bytes, std::size_t offset) {
-    return static_cast<std::uint32_t>(bytes[offset]) | static_cast<std::uint32_t>(bytes[offset + 1]) << 8 |
-           static_cast<std::uint32_t>(bytes[offset + 2]) << 16 | static_cast<std::uint32_t>(bytes[offset + 3]) << 24;
-}
+using byte_order::readLe32;
 
+// Callers check that the four bytes lie inside the span.
 inline std::uint32_t readBe32(std::span<const std::uint8_t> bytes, std::size_t offset) {
     return static_cast<std::uint32_t>(bytes[offset]) << 24 | static_cast<std::uint32_t>(bytes[offset + 1]) << 16 |
            static_cast<std::uint32_t>(bytes[offset + 2]) << 8 | static_cast<std::uint32_t>(bytes[offset + 3]);

@@ -8,11 +8,11 @@
 
 namespace fontgen {
 
-// The whole of plugin/game/overlay_font.cpp: offset table and glyphs, each glyph commented with
+// The whole of plugin/game/generated/overlay_font.gen.cpp: offset table and glyphs, each glyph commented with
 // its code and width. fontName is recorded in the file's header note.
 std::string overlayFontSource(const GlyphSet& glyphs, const std::string& fontName);
 
-// The whole of host/game/message_font.cpp, in the same layout with rows of the message cell;
+// The whole of host/game/generated/message_font.gen.cpp, in the same layout with rows of the message cell;
 // the control codes have no glyph (width 0).
 std::string messageFontSource(const GlyphSet& glyphs, const std::string& fontName);
 

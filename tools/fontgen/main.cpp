@@ -1,5 +1,6 @@
 // fontgen: renders a scalable font into one of the project's font tables: the strip's
-// (plugin/game/overlay_font.cpp) or the message window's (host/game/message_font.cpp).
+// (plugin/game/generated/overlay_font.gen.cpp) or the message window's
+// (host/game/generated/message_font.gen.cpp).
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -18,8 +19,9 @@ constexpr const char* Usage =
     "Renders the scalable font FONT into the overlay font table (with --message-window: the game\n"
     "stand-in's message window font table) and writes it as C++ source to OUTPUT.\n"
     "The two tables are regenerated from the repository root with\n"
-    "  build/bin/fontgen /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf plugin/game/overlay_font.cpp\n"
-    "  build/bin/fontgen --message-window /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf host/game/message_font.cpp\n";
+    "  build/bin/fontgen /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf plugin/game/generated/overlay_font.gen.cpp\n"
+    "  build/bin/fontgen --message-window /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf "
+    "host/game/generated/message_font.gen.cpp\n";
 
 std::array<double, fontgen::GlyphCount> advancesOf(fontgen::GlyphRaster& raster) {
     std::array<double, fontgen::GlyphCount> advances{};

@@ -42,14 +42,6 @@ std::string nameAt(std::span<const uint8_t> strings, uint32_t offset) {
 
 }  // namespace
 
-uint16_t readLe16(std::span<const uint8_t> bytes, size_t offset) {
-    return uint16_t(bytes[offset] | bytes[offset + 1] << 8);
-}
-
-uint32_t readLe32(std::span<const uint8_t> bytes, size_t offset) {
-    return uint32_t(readLe16(bytes, offset)) | uint32_t(readLe16(bytes, offset + 2)) << 16;
-}
-
 void writeLe16(std::vector<uint8_t>& bytes, uint16_t value) {
     bytes.push_back(uint8_t(value));
     bytes.push_back(uint8_t(value >> 8));

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "little_endian.h"
+
 namespace prxpack {
 
 class Failure : public std::runtime_error {
@@ -73,8 +75,8 @@ struct ElfFile {
     std::vector<Section> sections;
 };
 
-uint16_t readLe16(std::span<const uint8_t> bytes, size_t offset);
-uint32_t readLe32(std::span<const uint8_t> bytes, size_t offset);
+using byte_order::readLe16;
+using byte_order::readLe32;
 void writeLe16(std::vector<uint8_t>& bytes, uint16_t value);
 void writeLe32(std::vector<uint8_t>& bytes, uint32_t value);
 

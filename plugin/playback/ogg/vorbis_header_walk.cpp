@@ -1,6 +1,6 @@
 #include "playback/ogg/vorbis_header_walk.h"
 
-#include "playback/little_endian.h"
+#include "core/little_endian.h"
 #include "playback/ogg/vorbis_header_bits.h"
 #include "playback/ogg/vorbis_heap_tally.h"
 #include "playback/ogg/vorbis_setup_backends.h"

@@ -32,6 +32,7 @@ parlando_import_stubs(parlando_firmware_stubs TABLE ${CMAKE_CURRENT_SOURCE_DIR}/
 file(GLOB module_sources CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/plugin/core/*.cpp
   ${PROJECT_SOURCE_DIR}/plugin/game/*.cpp
+  ${PROJECT_SOURCE_DIR}/plugin/game/generated/*.cpp
   ${PROJECT_SOURCE_DIR}/plugin/playback/*.cpp
   ${PROJECT_SOURCE_DIR}/plugin/playback/ogg/*.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)

@@ -1,4 +1,5 @@
-// Little-endian fields of clip headers, read byte by byte so alignment never matters.
+// Little-endian fields (clip headers, font tables; the desktop stand-ins' too), read byte by byte
+// so that neither alignment nor the target's byte order matters.
 #pragma once
 
 #include <cstdint>
