@@ -1,7 +1,6 @@
 #include "clip_fuzz.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -10,6 +9,7 @@
 #include "memory_stick.h"
 #include "playback/voice_pack.h"
 #include "sys/firmware.h"
+#include "test_media.h"
 
 namespace fuzzing {
 namespace {
@@ -24,30 +24,11 @@ const char* const PackPath = "ms0:/PSP/parlando/zero/voice.pak";
 
 ClipDecoder decoder;
 
-void putLE32(std::vector<uint8_t>& bytes, uint32_t value) {
-    for (int i = 0; i < 4; ++i) bytes.push_back(uint8_t(value >> (8 * i)));
-}
-
 // Clip 2 is the input; clips 1 and 3 are bytes that no decoder may read for it.
-std::vector<uint8_t> packAround(const char* tag, const uint8_t* data, size_t size) {
-    std::vector<uint8_t> pack;
-    putLE32(pack, 3);
-    char tagBytes[4] = {};
-    std::memcpy(tagBytes, tag, std::strlen(tag));
-    pack.insert(pack.end(), tagBytes, tagBytes + 4);
-    const uint32_t clipStart = parlando::voicePackClipStart(3);
-    const uint32_t sizes[] = {NeighbourBytes, uint32_t(size), NeighbourBytes};
-    uint32_t offset = clipStart;
-    for (uint32_t id = 1; id <= 3; ++id) {
-        putLE32(pack, id);
-        putLE32(pack, offset);
-        putLE32(pack, sizes[id - 1]);
-        offset += sizes[id - 1];
-    }
-    pack.insert(pack.end(), NeighbourBytes, 0xA5);
-    pack.insert(pack.end(), data, data + size);
-    pack.insert(pack.end(), NeighbourBytes, 0x5A);
-    return pack;
+std::string packAround(const char* tag, const uint8_t* data, size_t size) {
+    return testing_media::packBytes(tag, {{1, std::string(NeighbourBytes, '\xA5')},
+                                          {2, std::string(reinterpret_cast<const char*>(data), size)},
+                                          {3, std::string(NeighbourBytes, '\x5A')}});
 }
 
 // Every frame the decoder did not deliver is silence, and its count adds up. Like the engine, two
@@ -93,19 +74,20 @@ void checkPackReads(uint32_t offset, uint32_t size) {
 
 void fuzzPackMode(parlando::DecoderInit init, const char* tag, const uint8_t* data, size_t size,
                   const ClipHooks& hooks) {
-    putFile("PSP/parlando/zero/voice.pak", packAround(tag, data, size));
-    parlando::VoicePackReader pack{};
-    check(parlando::openVoicePack(&pack, PackPath), "the pack did not open");
-    const parlando::VoicePackEntry* entry = parlando::findVoiceEntry(&pack, 2);
+    const std::string pack = packAround(tag, data, size);
+    putFile("PSP/parlando/zero/voice.pak", reinterpret_cast<const uint8_t*>(pack.data()), pack.size());
+    parlando::VoicePackReader reader{};
+    check(parlando::openVoicePack(&reader, PackPath), "the pack did not open");
+    const parlando::VoicePackEntry* entry = parlando::findVoiceEntry(&reader, 2);
     check(entry != nullptr, "the clip's entry is missing");
-    const parlando::ClipSource source{pack.file, entry->offset, entry->size};
+    const parlando::ClipSource source{reader.file, entry->offset, entry->size};
     parlando::fileSeek(source.file, entry->offset, 0);
     standin::startIoReadLog();
     init(&decoder);
     playClip(&source, 1, hooks);
     checkPackReads(entry->offset, entry->size);
     check(standin::openFileCount() == 1, "a pack clip closed the pack file");
-    parlando::closeVoicePack(&pack);
+    parlando::closeVoicePack(&reader);
 }
 
 void fuzzLooseMode(parlando::DecoderInit init, const char* tag, const uint8_t* data, size_t size,

@@ -10,17 +10,17 @@
 
 namespace {
 
-void releaseTremorLeak() { tremor_heap::releaseAll(); }
+void releaseTremorLeak() { tremor_heap::releaseWatched(); }
 
 void checkNothingHeld() {
-    fuzzing::check(tremor_heap::liveBlocks() == 0, "the decoder left Tremor's memory allocated after close");
+    fuzzing::check(tremor_heap::watchedBlocks() == 0, "the decoder left Tremor's memory allocated after close");
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    tremor_heap::track(true);
+    tremor_heap::watch(true);
     fuzzing::fuzzClip(parlando::initOggDecoder, "ogg", data, size, {releaseTremorLeak, checkNothingHeld});
-    tremor_heap::track(false);
+    tremor_heap::watch(false);
     return 0;
 }

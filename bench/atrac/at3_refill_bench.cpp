@@ -7,9 +7,6 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +14,7 @@
 #include "playback/decoder_table.h"
 #include "playback/voice_pack_format.h"
 #include "sys/firmware.h"
+#include "test_media.h"
 
 using namespace parlando;
 namespace fs = std::filesystem;
@@ -29,13 +27,6 @@ constexpr uint32_t Repeats = 30;
 constexpr uint32_t DataStart = 92;                    // the fixtures' ATRAC3plus layout
 constexpr uint32_t FirstValidSample = 0x800 + 0x170;  // the firmware's start without a sample offset
 
-std::string fileBytes(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
-
 void putU32(std::string& bytes, size_t offset, uint32_t value) { std::memcpy(bytes.data() + offset, &value, 4); }
 
 struct LongClip {
@@ -44,7 +35,7 @@ struct LongClip {
 };
 
 LongClip repeatedClip(const char* fixture) {
-    const std::string original = fileBytes(fs::path(PARLANDO_SOURCE_DIR) / "tests/fixtures/at3" / fixture);
+    const std::string original = testing_media::readFile(fs::path(PARLANDO_SOURCE_DIR) / "tests/fixtures/at3" / fixture);
     const uint16_t frameBytes = uint16_t(uint8_t(original[32]) | uint8_t(original[33]) << 8);
     const std::string data = original.substr(DataStart);
     std::string clip = original.substr(0, DataStart);
@@ -59,24 +50,14 @@ LongClip repeatedClip(const char* fixture) {
 class PackedClip {
 public:
     explicit PackedClip(const std::string& clip) {
-        std::random_device random;
-        folder_ = fs::temp_directory_path() / ("parlando-atrac-bench-" + std::to_string(random()));
-        fs::create_directories(folder_);
-        const VoicePackHeader header{1, {'a', 't', '3', 0}};
-        const VoicePackEntry entry{1, voicePackClipStart(1), uint32_t(clip.size())};
-        std::ofstream pack(folder_ / "voice.pak", std::ios::binary);
-        pack.write(reinterpret_cast<const char*>(&header), sizeof header);
-        pack.write(reinterpret_cast<const char*>(&entry), sizeof entry);
-        pack << clip;
-        pack.close();
+        testing_media::writeFile(folder_.path() / "voice.pak", testing_media::packBytes("at3", {{1, clip}}));
         standin::resetFirmware();
-        standin::mountFolder("ms0", folder_.string(), true);
-        source_ = {fileOpen("ms0:/voice.pak", sys::IoReadOnly), entry.offset, entry.size};
+        standin::mountFolder("ms0", folder_.path().string(), true);
+        source_ = {fileOpen("ms0:/voice.pak", sys::IoReadOnly), voicePackClipStart(1), uint32_t(clip.size())};
     }
     ~PackedClip() {
         fileClose(source_.file);
         standin::resetFirmware();
-        fs::remove_all(folder_);
     }
     const ClipSource& rewound() {
         fileSeek(source_.file, source_.offset, sys::SeekSet);
@@ -84,7 +65,7 @@ public:
     }
 
 private:
-    fs::path folder_;
+    testing_media::TempFolder folder_;
     ClipSource source_{};
 };
 

@@ -10,11 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <mutex>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -22,11 +18,10 @@
 #include "playback/decoder_table.h"
 #include "playback/playback_engine.h"
 #include "playback/voice_pack.h"
-#include "playback/voice_pack_format.h"
+#include "test_media.h"
 
 using namespace parlando;
 using standin::Nanoseconds;
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -34,61 +29,34 @@ constexpr int32_t BlockFrames = 1600;
 constexpr int32_t HalfFrames = 24000;
 constexpr double HalfSeconds = double(HalfFrames) / 44100;
 
+// A stereo clip whose left samples count up from a start of its own and whose right ones are
+// all `seed`, so that its first block is known when it is heard.
 std::string wavClip(uint32_t rate, int32_t frames, int seed) {
-    const uint32_t dataBytes = uint32_t(frames) * 4;
-    std::string clip(44 + dataBytes, '\0');
-    auto put32 = [&](size_t at, uint32_t v) { std::memcpy(clip.data() + at, &v, 4); };
-    auto put16 = [&](size_t at, uint16_t v) { std::memcpy(clip.data() + at, &v, 2); };
-    std::memcpy(clip.data(), "RIFF", 4);
-    put32(4, 36 + dataBytes);
-    std::memcpy(clip.data() + 8, "WAVEfmt ", 8);
-    put32(16, 16);
-    put16(20, 1);
-    put16(22, 2);
-    put32(24, rate);
-    put32(28, rate * 4);
-    put16(32, 4);
-    put16(34, 16);
-    std::memcpy(clip.data() + 36, "data", 4);
-    put32(40, dataBytes);
+    std::vector<int16_t> samples(size_t(frames) * 2);
     for (int32_t i = 0; i < frames; ++i) {
-        put16(44 + size_t(i) * 4, uint16_t(i * 5 + seed * 7919 + 1));
-        put16(46 + size_t(i) * 4, uint16_t(seed));
+        samples[size_t(i) * 2] = int16_t(uint16_t(i * 5 + seed * 7919 + 1));
+        samples[size_t(i) * 2 + 1] = int16_t(seed);
     }
-    return clip;
+    return testing_media::wavClip(2, rate, samples);
 }
 
 // A memory stick in a temporary folder holding a WAV voice pack, opened as start-up would.
 class Stick {
 public:
     explicit Stick(const std::vector<std::pair<uint32_t, std::string>>& clips) {
-        std::random_device random;
-        folder_ = fs::temp_directory_path() / ("parlando-engine-bench-" + std::to_string(random()));
-        fs::create_directories(folder_);
-        std::ofstream pack(folder_ / "voice.pak", std::ios::binary);
-        const VoicePackHeader header{uint32_t(clips.size()), {'w', 'a', 'v', 0}};
-        pack.write(reinterpret_cast<const char*>(&header), sizeof header);
-        uint32_t offset = voicePackClipStart(header.entryCount);
-        for (const auto& [id, clip] : clips) {
-            const VoicePackEntry entry{id, offset, uint32_t(clip.size())};
-            pack.write(reinterpret_cast<const char*>(&entry), sizeof entry);
-            offset += entry.size;
-        }
-        for (const auto& clip : clips) pack << clip.second;
-        pack.close();
+        testing_media::writeFile(folder_.path() / "voice.pak", testing_media::packBytes("wav", clips));
         standin::resetFirmware();
         standin::keepCapturedBlocks();
-        standin::mountFolder("ms0", folder_.string(), true);
+        standin::mountFolder("ms0", folder_.path().string(), true);
         openVoicePack(&voicePack, "ms0:/voice.pak");
     }
     ~Stick() {
         closeVoicePack(&voicePack);
         standin::resetFirmware();
-        fs::remove_all(folder_);
     }
 
 private:
-    fs::path folder_;
+    testing_media::TempFolder folder_;
 };
 
 // The WAV decoder, noting the virtual time of each clip's first fill.

@@ -7,16 +7,14 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
+#include <vector>
 
 #include "firmware/stand_in.h"
 #include "playback/decoder_table.h"
 #include "playback/playback_engine.h"
+#include "test_media.h"
 
-namespace fs = std::filesystem;
 using standin::Nanoseconds;
 
 namespace {
@@ -33,39 +31,21 @@ const Format Formats[] = {
     {"at3", "at3/at3p_stereo_1000L_1500R.at3", parlando::initAt3Decoder},
 };
 
-std::string wavClip(int32_t frames) {
-    std::string clip(44 + size_t(frames) * 4, '\1');
-    auto put32 = [&](size_t at, uint32_t v) { for (int i = 0; i < 4; ++i) clip[at + size_t(i)] = char(v >> (8 * i)); };
-    clip.replace(0, 16, "RIFF____WAVEfmt ");
-    put32(16, 16);
-    put32(20, 0x00020001);
-    put32(24, 44100);
-    put32(28, 44100 * 4);
-    put32(32, 0x00100004);
-    clip.replace(36, 4, "data");
-    put32(40, uint32_t(frames) * 4);
-    return clip;
-}
-
 std::string clipBytes(const Format& format) {
-    if (format.fixture == nullptr) return wavClip(44100 * 3);
-    std::ifstream in(std::string(PARLANDO_SOURCE_DIR) + "/tests/fixtures/" + format.fixture, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+    if (format.fixture == nullptr) return testing_media::wavClip(2, 44100, std::vector<int16_t>(44100 * 3 * 2, 0x0101));
+    return testing_media::readFile(std::string(PARLANDO_SOURCE_DIR) + "/tests/fixtures/" + format.fixture);
 }
 
 void BM_Margin(benchmark::State& state, const Format& format) {
     const uint32_t rate = uint32_t(state.range(0));
-    const fs::path stick = fs::temp_directory_path() / "parlando-margin-bench";
-    fs::create_directories(stick);
+    const testing_media::TempFolder stick;
     const std::string name = std::string("clip.") + format.name;
-    std::ofstream(stick / name, std::ios::binary) << clipBytes(format);
+    testing_media::writeFile(stick.path() / name, clipBytes(format));
     Nanoseconds smallest = 0, gaps = 0;
     for (auto _ : state) {
         standin::resetFirmware();
         standin::keepCapturedBlocks();
-        standin::mountFolder("ms0", stick.string(), false);
+        standin::mountFolder("ms0", stick.path().string(), false);
         standin::setDecodeRate(format.name, rate);
         parlando::startPlayback();
         const std::string path = "ms0:/" + name;
@@ -84,7 +64,6 @@ void BM_Margin(benchmark::State& state, const Format& format) {
     }
     state.counters["margin_ms"] = double(smallest) / 1e6;
     state.counters["gaps_ms"] = double(gaps) / 1e6;
-    fs::remove_all(stick);
 }
 
 void registerAll() {

@@ -3,33 +3,22 @@
 // ask for it. Reports the time per byte and the process's peak memory.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "firmware/stand_in.h"
 #include "sys/firmware.h"
-
-namespace fs = std::filesystem;
+#include "test_files.h"
 
 namespace {
 
 constexpr size_t FileBytes = 10 << 20;
 
-fs::path writeStick() {
-    const fs::path root = fs::temp_directory_path() / ("parlando-io-bench-" + std::to_string(::getpid()));
-    fs::create_directories(root);
-    std::ofstream(root / "big.ini", std::ios::binary) << std::string(FileBytes, '7');
-    return root;
-}
-
 void ByteAtATime(benchmark::State& state) {
-    const fs::path root = writeStick();
+    const testing_media::TempFolder root;
+    testing_media::writeFile(root.path() / "big.ini", std::string(FileBytes, '7'));
     standin::resetFirmware();
-    standin::mountFolder("ms0", root.string(), false);
+    standin::mountFolder("ms0", root.path().string(), false);
     for (auto _ : state) {
         const SceUID fd = sceIoOpen("ms0:/big.ini", 1, 0777);
         char byte = 0;
@@ -44,7 +33,6 @@ void ByteAtATime(benchmark::State& state) {
         benchmark::Counter(double(FileBytes) * double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["peak_rss_MiB"] = double(usage.ru_maxrss) / 1024.0;
     standin::resetFirmware();
-    fs::remove_all(root);
 }
 
 }  // namespace

@@ -11,9 +11,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,6 +21,7 @@
 #include "playback/pcm_frames.h"
 #include "playback/voice_pack_format.h"
 #include "sys/firmware.h"
+#include "test_media.h"
 #include "tremor_heap.h"
 
 using namespace parlando;
@@ -37,24 +35,11 @@ constexpr const char* PackPath = "ms0:/voice.pak";
 
 const char* const TestClips[] = {"mono_22050", "mono_48000", "stereo_22050", "stereo_48000", "stereo_44100_long"};
 
-std::string fileBytes(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
-
 // A pack holding the one clip; the clip's source, with the pack file opened at the clip.
 ClipSource packWith(const fs::path& folder, const std::string& clip) {
-    const VoicePackHeader header{1, {'o', 'g', 'g', 0}};
-    const VoicePackEntry entry{1, voicePackClipStart(1), uint32_t(clip.size())};
-    std::ofstream pack(folder / "voice.pak", std::ios::binary);
-    pack.write(reinterpret_cast<const char*>(&header), sizeof header);
-    pack.write(reinterpret_cast<const char*>(&entry), sizeof entry);
-    pack << clip;
-    pack.close();
+    testing_media::writeFile(folder / "voice.pak", testing_media::packBytes("ogg", {{1, clip}}));
     const FileHandle file = fileOpen(PackPath, sys::IoReadOnly);
-    return {file, entry.offset, entry.size};
+    return {file, voicePackClipStart(1), uint32_t(clip.size())};
 }
 
 void rewind(const ClipSource& source) { fileSeek(source.file, source.offset, sys::SeekSet); }
@@ -129,7 +114,7 @@ Heap peakHeap(const ClipSource& source, std::vector<int16_t>& buffer) {
 }
 
 void report(const fs::path& clipPath, const fs::path& folder) {
-    const std::string clip = fileBytes(clipPath);
+    const std::string clip = testing_media::readFile(clipPath);
     const ClipSource source = packWith(folder, clip);
     std::vector<int16_t> buffer(size_t(EngineFill) * 2);
 
@@ -166,20 +151,17 @@ int main(int argc, char** argv) {
         for (const char* name : TestClips)
             clips.push_back(fs::path(PARLANDO_SOURCE_DIR) / "tests/fixtures/ogg" / (std::string(name) + ".ogg"));
 
-    std::random_device random;
-    const fs::path folder = fs::temp_directory_path() / ("parlando-ogg-bench-" + std::to_string(random()));
-    fs::create_directories(folder);
+    const testing_media::TempFolder folder;
     standin::resetFirmware();
-    standin::mountFolder("ms0", folder.string(), false);
+    standin::mountFolder("ms0", folder.path().string(), false);
 
     std::printf("best of %d runs, fills of %d frames; throughput in million frames a second; ratio = one-frame time "
                 "/ whole-buffer time; real-time factor = one-frame decode time / audio time\n",
                 Runs, EngineFill);
     std::printf("%-28s %5s %8s %9s %8s %8s %6s %9s %12s\n", "clip", "chan", "rate", "length", "1-frame", "whole",
                 "ratio", "rt-factor", "peak heap");
-    for (const fs::path& clip : clips) report(clip, folder);
+    for (const fs::path& clip : clips) report(clip, folder.path());
 
     standin::resetFirmware();
-    fs::remove_all(folder);
     return 0;
 }

@@ -7,8 +7,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +15,7 @@
 #include "playback/ogg/ogg_open_bounds.h"
 #include "playback/ogg/vorbis_first_page.h"
 #include "playback/ogg/vorbis_header_walk.h"
+#include "test_files.h"
 
 namespace fs = std::filesystem;
 
@@ -56,10 +55,7 @@ double microsecondsPerRun(Step step) {
 }
 
 void measure(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream stream;
-    stream << file.rdbuf();
-    const std::string bytes = stream.str();
+    const std::string bytes = testing_media::readFile(path);
     const auto* firstPage = reinterpret_cast<const uint8_t*>(bytes.data());
     size_t walked = 0;
     parlando::VorbisFirstPage first{};

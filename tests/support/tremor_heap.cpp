@@ -18,23 +18,29 @@ constexpr size_t NoLimit = std::numeric_limits<size_t>::max();
 
 // The table lives on the unwrapped C++ heap and is never destroyed, so that frees during the
 // program's exit still find it.
+struct Block {
+    size_t size;
+    bool watched;
+};
+
 struct Heap {
     std::mutex lock;
-    std::unordered_map<void*, size_t> blocks;
+    std::unordered_map<void*, Block> blocks;
     size_t live = 0;
     size_t peak = 0;
     size_t limit = NoLimit;
+    bool watching = false;
 
     size_t held(void* block) const {
         const auto found = blocks.find(block);
-        return found == blocks.end() ? 0 : found->second;
+        return found == blocks.end() ? 0 : found->second.size;
     }
     bool fits(size_t stillHeld, size_t size) const { return size <= limit && live - stillHeld <= limit - size; }
     void note(size_t total) {
         if (total > peak) peak = total;
     }
     void record(void* block, size_t size) {
-        blocks[block] = size;
+        blocks[block] = {size, watching};
         live += size;
         note(live);
     }
@@ -72,6 +78,31 @@ void limitTo(size_t bytes) {
 }
 
 void limitless() { limitTo(NoLimit); }
+
+void watch(bool on) {
+    std::lock_guard guard(heap().lock);
+    heap().watching = on;
+}
+
+size_t watchedBlocks() {
+    std::lock_guard guard(heap().lock);
+    size_t count = 0;
+    for (const auto& entry : heap().blocks) count += entry.second.watched ? 1 : 0;
+    return count;
+}
+
+void releaseWatched() {
+    std::lock_guard guard(heap().lock);
+    for (auto entry = heap().blocks.begin(); entry != heap().blocks.end();) {
+        if (!entry->second.watched) {
+            ++entry;
+            continue;
+        }
+        __real_free(entry->first);
+        heap().live -= entry->second.size;
+        entry = heap().blocks.erase(entry);
+    }
+}
 
 }  // namespace tremor_heap
 
