@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "firmware/stand_in.h"
+#include "memory_clip.h"
 #include "ogg_test_media.h"
 #include "playback/decoder_table.h"
 #include "playback/ogg/ogg_last_page.h"
@@ -16,38 +17,10 @@
 
 using namespace parlando;
 using namespace ogg_test;
+using testing_media::MemoryClip;
+using testing_media::MemoryClipCallbacks;
 
 namespace {
-
-struct Memory {
-    std::string bytes;
-    bool seekable = true;
-    long at = 0;
-    size_t bytesRead = 0;
-};
-
-size_t memoryRead(void* buffer, size_t size, size_t count, void* source) {
-    auto* memory = static_cast<Memory*>(source);
-    const size_t wanted = size * count;
-    const size_t left = memory->bytes.size() - size_t(memory->at);
-    const size_t taken = wanted < left ? wanted : left;
-    std::memcpy(buffer, memory->bytes.data() + memory->at, taken);
-    memory->at += long(taken);
-    memory->bytesRead += taken;
-    return taken / size;
-}
-
-int memorySeek(void* source, ogg_int64_t offset, int whence) {
-    auto* memory = static_cast<Memory*>(source);
-    if (!memory->seekable) return -1;
-    const long base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? memory->at : long(memory->bytes.size());
-    memory->at = base + long(offset);
-    return 0;
-}
-
-long memoryTell(void* source) { return static_cast<Memory*>(source)->at; }
-
-const ov_callbacks MemoryCallbacks = {memoryRead, memorySeek, nullptr, memoryTell};
 
 uint32_t serialOf(const std::string& clip) {
     uint32_t serial;
@@ -98,17 +71,17 @@ const Case Cases[] = {
 class LastPageScan : public testing::TestWithParam<Case> {};
 
 TEST_P(LastPageScan, ScanAgreesWithTremorWithinItsBound) {
-    Memory memory{GetParam().make()};
-    EXPECT_EQ(isLastPageOfStream(MemoryCallbacks, &memory, serialOf(memory.bytes)), GetParam().passes);
+    MemoryClip memory{GetParam().make()};
+    EXPECT_EQ(isLastPageOfStream(MemoryClipCallbacks, &memory, serialOf(memory.bytes)), GetParam().passes);
     EXPECT_LE(memory.bytesRead, MaxLastPageScanBytes);
     // Without broken pages to read again, what one step of the scan holds is read once.
     if (GetParam().readOnce) {
         EXPECT_LE(memory.bytesRead, std::min<size_t>(memory.bytes.size(), 65535));
     }
     if (std::string(GetParam().name) == "junk_past_the_bound") return;  // Tremor reads back further
-    Memory tremorMemory{memory.bytes};
+    MemoryClip tremorMemory{memory.bytes};
     OggVorbis_File stream{};
-    ASSERT_EQ(ov_open_callbacks(&tremorMemory, &stream, nullptr, 0, MemoryCallbacks), 0);
+    ASSERT_EQ(ov_open_callbacks(&tremorMemory, &stream, nullptr, 0, MemoryClipCallbacks), 0);
     EXPECT_EQ(ov_streams(&stream) == 1, GetParam().passes);
     ov_clear(&stream);
 }
@@ -117,13 +90,13 @@ INSTANTIATE_TEST_SUITE_P(Clips, LastPageScan, testing::ValuesIn(Cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LastPage, UnseekableSourceIsLetThroughAsTremorOpensItAsOneStream) {
-    Memory memory{first() + second()};
+    MemoryClip memory{first() + second()};
     memory.seekable = false;
-    EXPECT_TRUE(isLastPageOfStream(MemoryCallbacks, &memory, serialOf(memory.bytes)));
+    EXPECT_TRUE(isLastPageOfStream(MemoryClipCallbacks, &memory, serialOf(memory.bytes)));
     EXPECT_EQ(memory.bytesRead, 0u);
-    Memory tremorMemory{memory.bytes, false};
+    MemoryClip tremorMemory{memory.bytes, false};
     OggVorbis_File stream{};
-    ASSERT_EQ(ov_open_callbacks(&tremorMemory, &stream, nullptr, 0, MemoryCallbacks), 0);
+    ASSERT_EQ(ov_open_callbacks(&tremorMemory, &stream, nullptr, 0, MemoryClipCallbacks), 0);
     EXPECT_EQ(ov_seekable(&stream), 0);
     ov_clear(&stream);
 }

@@ -1,5 +1,6 @@
 #include "vorbis_header_craft.h"
 
+#include "memory_clip.h"
 #include "playback/ogg/ogg_open_bounds.h"
 #include "playback/ogg/vorbis_first_page.h"
 #include "playback/ogg/vorbis_header_walk.h"
@@ -115,19 +116,6 @@ void writeCodebook(BitWriter& out, const Codebook& book) {
     out.write(0, 4);  // one bit per value
     out.write(0, 1);
     for (uint32_t i = 0, values = latticeValues(book.entries, book.dimensions); i < values; ++i) out.write(i & 1, 1);
-}
-
-struct MemoryClip {
-    const std::string& bytes;
-    size_t at;
-};
-
-size_t readMemory(void* into, size_t size, size_t count, void* source) {
-    auto* clip = static_cast<MemoryClip*>(source);
-    const size_t elements = std::min(count, (clip->bytes.size() - clip->at) / size);
-    std::memcpy(into, clip->bytes.data() + clip->at, elements * size);
-    clip->at += elements * size;
-    return elements;
 }
 
 std::string pageBytes(const ogg_page& page) {
@@ -289,12 +277,13 @@ std::string withTail(Headers headers, const std::function<void(Tail&, uint32_t)>
 }
 
 HeaderWalk walkHeaders(const std::string& clip) {
-    MemoryClip memory{clip, parlando::VorbisFirstPageBytes};
+    testing_media::MemoryClip memory{clip};
+    memory.at = long(parlando::VorbisFirstPageBytes);
     const auto* firstPage = reinterpret_cast<const uint8_t*>(clip.data());
     parlando::VorbisFirstPage first{};
     const bool bounded = parlando::readVorbisFirstPage(firstPage, uint32_t(clip.size()), &first) &&
-                         parlando::areVorbisHeadersBounded(readMemory, &memory, first, parlando::OggOpenBounds);
-    return {bounded, memory.at - parlando::VorbisFirstPageBytes};
+                         parlando::areVorbisHeadersBounded(testing_media::readMemoryClip, &memory, first, parlando::OggOpenBounds);
+    return {bounded, memory.bytesRead};
 }
 
 }  // namespace vorbis_craft
