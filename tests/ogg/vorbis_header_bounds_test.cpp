@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 
+#include "memory_clip.h"
 #include "ogg_test_media.h"
 #include "playback/decoder_table.h"
 #include "playback/ogg/ogg_open_bounds.h"
@@ -33,6 +34,27 @@ size_t audioBytes(const vorbis_craft::Headers& headers) {
     size_t bytes = 0;
     for (const std::string& page : headers.audioPages) bytes += page.size();
     return bytes;
+}
+
+// The first page's record holds the stream as Tremor takes it from the same page.
+TEST(VorbisFirstPage, RecordHoldsTheStreamTremorOpens) {
+    for (const char* name : {"mono_22050", "stereo_48000", "stereo_44100_long", "three_channels"}) {
+        testing_media::MemoryClip clip{readFile(fixture(name))};
+        VorbisFirstPage first{};
+        ASSERT_TRUE(readVorbisFirstPage(reinterpret_cast<const uint8_t*>(clip.bytes.data()), VorbisFirstPageBytes,
+                                        &first))
+            << name;
+        OggVorbis_File stream;
+        ASSERT_EQ(ov_open_callbacks(&clip, &stream, nullptr, 0, testing_media::MemoryClipCallbacks), 0) << name;
+        vorbis_info* info = ov_info(&stream, -1);
+        EXPECT_EQ(first.serial, uint32_t(stream.current_serialno)) << name;
+        EXPECT_EQ(first.sequence, 0u) << name;
+        EXPECT_EQ(first.channels, uint32_t(info->channels)) << name;
+        EXPECT_EQ(first.halfBlocks[0], uint32_t(vorbis_info_blocksize(info, 0) / 2)) << name;
+        EXPECT_EQ(first.halfBlocks[1], uint32_t(vorbis_info_blocksize(info, 1) / 2)) << name;
+        EXPECT_EQ(isPlayableVorbisStream(first), first.channels <= 2) << name;
+        ov_clear(&stream);
+    }
 }
 
 TEST(VorbisHeaderBounds, EncoderClipsPassAndOnlyTheirHeaderPagesAreRead) {
