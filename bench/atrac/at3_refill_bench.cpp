@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/little_endian.h"
 #include "firmware/stand_in.h"
 #include "playback/decoder_table.h"
 #include "playback/voice_pack_format.h"
@@ -36,7 +37,7 @@ struct LongClip {
 
 LongClip repeatedClip(const char* fixture) {
     const std::string original = testing_media::readFile(fs::path(PARLANDO_SOURCE_DIR) / "tests/fixtures/at3" / fixture);
-    const uint16_t frameBytes = uint16_t(uint8_t(original[32]) | uint8_t(original[33]) << 8);
+    const uint16_t frameBytes = parlando::readU16(reinterpret_cast<const uint8_t*>(original.data()) + 32);
     const std::string data = original.substr(DataStart);
     std::string clip = original.substr(0, DataStart);
     for (uint32_t i = 0; i < Repeats; ++i) clip += data;

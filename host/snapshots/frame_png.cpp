@@ -7,6 +7,7 @@
 
 #include <png.h>
 
+#include "core/little_endian.h"
 #include "firmware/guest_memory.h"
 
 namespace host {
@@ -20,8 +21,7 @@ std::vector<uint8_t> screenRgb(const uint8_t* buffer) {
     rgb.reserve(ScreenWidth * ScreenHeight * 3);
     for (uint32_t y = 0; y < ScreenHeight; ++y) {
         for (uint32_t x = 0; x < ScreenWidth; ++x) {
-            const uint8_t* p = buffer + (y * StridePixels + x) * 2;
-            const uint32_t pixel = uint32_t(p[0]) | uint32_t(p[1]) << 8;
+            const uint32_t pixel = parlando::readU16(buffer + (y * StridePixels + x) * 2);
             for (uint32_t shift : {0u, 5u, 10u}) {
                 const uint32_t level = pixel >> shift & 31;
                 rgb.push_back(uint8_t(level << 3 | level >> 2));
