@@ -8,6 +8,7 @@
 
 namespace discsplice {
 
+using byte_order::readLe16;
 using byte_order::readLe32;
 
 // Callers check that the four bytes lie inside the span.

@@ -25,7 +25,7 @@ std::uint8_t tagChecksum(const std::vector<std::uint8_t>& sector) {
 std::optional<std::vector<std::uint8_t>> firstUdfAnchor(DiscImage& image) {
     std::vector<std::uint8_t> sector = image.readExtent(FirstAnchorSector, SectorBytes);
     if (sector.size() != SectorBytes) return std::nullopt;
-    const bool anchor = (sector[0] | sector[1] << 8) == AnchorIdentifier && sector[ChecksumInTag] == tagChecksum(sector) &&
+    const bool anchor = readLe16(sector, 0) == AnchorIdentifier && sector[ChecksumInTag] == tagChecksum(sector) &&
                         readLe32(sector, LocationInTag) == FirstAnchorSector;
     if (!anchor) return std::nullopt;
     return sector;
