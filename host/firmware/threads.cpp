@@ -13,11 +13,13 @@
 // caller. A thread that ends gives up the mutexes it holds.
 //
 // The stand-in: ids count from 1. Each started thread runs on a host thread of its own, one
-// plug-in thread at a time (scheduler.h); the priority orders the ready threads, and no plug-in
-// thread is preempted (in a varied order, one may give the CPU away at any firmware call). A thread that exits and deletes itself is unwound back to its host
-// thread through the plug-in's frames, which need unwind tables (the desktop compilers emit
-// them by default). No stack memory is set aside. Timeouts are not modelled: the plug-in waits
-// without limit. The delay and the system time count in the stand-in's clock.
+// plug-in thread at a time (scheduler.h), all of them on one core with the thread that started
+// the first (guest_core.h); the priority orders the ready threads, and no plug-in thread is
+// preempted (in a varied order, one may give the CPU away at any firmware call). A thread that
+// exits and deletes itself is unwound back to its host thread through the plug-in's frames,
+// which need unwind tables (the desktop compilers emit them by default). No stack memory is set
+// aside. Timeouts are not modelled: the plug-in waits without limit. The delay and the system
+// time count in the stand-in's clock.
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -26,6 +28,7 @@
 
 #include "firmware/clock_internal.h"
 #include "firmware/faults.h"
+#include "firmware/guest_core.h"
 #include "firmware/kernel_errors.h"
 #include "firmware/threads.h"
 
@@ -79,6 +82,7 @@ void endThread(KernelThread* thread, int status, bool removeIt) {
 }
 
 void runThread(KernelThread* thread, SceKernelThreadEntry entry, std::vector<uint8_t> arguments) {
+    guest_core::enter();
     scheduler::bindCurrentThread(thread);
     {
         Lock lock = scheduler::lockKernel();
@@ -136,6 +140,7 @@ void resetThreads() {
     table().threads.clear();
     table().nextId = 1;
     scheduler::resetScheduler();
+    guest_core::release();
 }
 
 namespace scheduler {
@@ -189,6 +194,7 @@ extern "C" int sceKernelStartThread(SceUID id, SceSize argumentLength, void* arg
         const auto* bytes = static_cast<const uint8_t*>(argumentBlock);
         arguments.assign(bytes, bytes + argumentLength);
     }
+    if (scheduler::currentThread() == nullptr) guest_core::keepCaller();
     scheduler::makeReady(thread);
     std::thread(runThread, thread, thread->entry, std::move(arguments)).detach();
     scheduler::yieldToPluginThreads(lock);
