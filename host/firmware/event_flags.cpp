@@ -11,15 +11,16 @@
 // a satisfied waiter is released within the set call. Clearing keeps only the bits given and
 // releases no one. Deleting releases the waiters with 0x800201B5. Unknown ids give 0x8002019A.
 //
-// The stand-in: ids count from 0, a valid id on the handheld too, so the plug-in's way of
-// storing ids is put to the test. Timeouts are not modelled.
+// The stand-in: ids come from the kernel's one pool (object_pool.h) and count from 0, a valid id
+// on the handheld too, so the plug-in's way of storing ids is put to the test. The id of another
+// kind of object is unknown. Timeouts are not modelled.
 #include "firmware/event_flags.h"
 
 #include <deque>
-#include <map>
 
 #include "firmware/faults.h"
 #include "firmware/kernel_errors.h"
+#include "firmware/object_pool.h"
 #include "firmware/scheduler.h"
 
 namespace standin {
@@ -45,7 +46,12 @@ struct FlagWaiter {
     uint32_t mode;
 };
 
-struct EventFlag {
+struct EventFlag : object_pool::Object {
+    static constexpr object_pool::Kind PoolKind = object_pool::Kind::EventFlag;
+
+    EventFlag(std::string name, int attributes, uint32_t pattern)
+        : name(std::move(name)), attributes(attributes), pattern(pattern) {}
+
     std::string name;
     int attributes;
     uint32_t pattern;
@@ -53,21 +59,12 @@ struct EventFlag {
 };
 
 // Guarded by the kernel lock.
-struct FlagTable {
-    std::map<SceUID, EventFlag> flags;
-    SceUID nextId = 0;
-    EventFlagSetObserver observer;
-};
-
-FlagTable& table() {
-    static FlagTable state;
-    return state;
+EventFlagSetObserver& flagObserver() {
+    static EventFlagSetObserver watching;
+    return watching;
 }
 
-EventFlag* find(SceUID id) {
-    auto found = table().flags.find(id);
-    return found == table().flags.end() ? nullptr : &found->second;
-}
+EventFlag* find(SceUID id) { return object_pool::find<EventFlag>(id); }
 
 // Checks the wait against the pattern; when satisfied, clears as the mode says and gives the
 // pattern that satisfied it.
@@ -100,21 +97,20 @@ void releaseSatisfiedWaiters(EventFlag& flag) {
 std::vector<EventFlagInfo> eventFlags() {
     Lock lock = scheduler::lockKernel();
     std::vector<EventFlagInfo> list;
-    for (const auto& [id, flag] : table().flags)
-        list.push_back({id, flag.name, flag.attributes, flag.pattern, flag.waiters.size()});
+    for (const auto& [id, flag] : object_pool::all<EventFlag>())
+        list.push_back({id, flag->name, flag->attributes, flag->pattern, flag->waiters.size()});
     return list;
 }
 
 void observeEventFlagSets(EventFlagSetObserver observer) {
     Lock lock = scheduler::lockKernel();
-    table().observer = std::move(observer);
+    flagObserver() = std::move(observer);
 }
 
 void resetEventFlags() {
     Lock lock = scheduler::lockKernel();
-    table().flags.clear();
-    table().nextId = 0;
-    table().observer = nullptr;
+    object_pool::removeAll(object_pool::Kind::EventFlag);
+    flagObserver() = nullptr;
 }
 
 }  // namespace standin
@@ -126,9 +122,7 @@ extern "C" SceUID sceKernelCreateEventFlag(const char* name, int attributes, int
     if (name == nullptr) return ErrorIllegalArgument;
     if ((attributes & 0x100) != 0 || attributes >= 0x300) return ErrorIllegalAttributes;
     if (shouldFail(FaultCall::CreateEventFlag)) return ErrorNoKernelMemory;
-    const SceUID id = table().nextId++;
-    table().flags[id] = EventFlag{name, attributes, uint32_t(initialPattern), {}};
-    return id;
+    return object_pool::add(std::make_unique<EventFlag>(name, attributes, uint32_t(initialPattern)));
 }
 
 extern "C" int sceKernelDeleteEventFlag(SceUID id) {
@@ -136,7 +130,7 @@ extern "C" int sceKernelDeleteEventFlag(SceUID id) {
     EventFlag* flag = find(id);
     if (flag == nullptr) return ErrorUnknownFlag;
     for (const FlagWaiter& waiting : flag->waiters) scheduler::wake(*waiting.waiter, ErrorWaitDeleted);
-    table().flags.erase(id);
+    object_pool::remove(id);
     scheduler::yieldToPluginThreads(lock);
     return 0;
 }
@@ -169,7 +163,7 @@ extern "C" int sceKernelSetEventFlag(SceUID id, uint32_t bits) {
     {
         Lock lock = scheduler::lockKernel();
         if (find(id) == nullptr) return ErrorUnknownFlag;
-        observer = table().observer;
+        observer = flagObserver();
     }
     if (observer) observer(id, bits);
     Lock lock = scheduler::lockKernel();

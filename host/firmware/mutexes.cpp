@@ -10,16 +10,17 @@
 // does not hold gives 0x800201C5, more levels than held 0x800201C7; at level 0 the next waiter
 // gets it. Deleting releases the waiters with 0x800201B5. Unknown ids give 0x800201C3.
 //
-// The stand-in: ids count from 0, like the event flags'. Waiters are served in the order they
+// The stand-in: ids come from the kernel's one pool (object_pool.h), like the event flags'; the id
+// of another kind of object is unknown. Waiters are served in the order they
 // came whatever the attributes say; timeouts are not modelled.
 #include "firmware/mutexes.h"
 
 #include <deque>
-#include <map>
 #include <thread>
 
 #include "firmware/faults.h"
 #include "firmware/kernel_errors.h"
+#include "firmware/object_pool.h"
 #include "firmware/scheduler.h"
 
 namespace standin {
@@ -43,7 +44,9 @@ struct MutexWaiter {
     std::thread::id thread;
 };
 
-struct Mutex {
+struct Mutex : object_pool::Object {
+    static constexpr object_pool::Kind PoolKind = object_pool::Kind::Mutex;
+
     std::string name;
     SceUInt attributes;
     int level = 0;
@@ -53,21 +56,7 @@ struct Mutex {
     bool recursive() const { return (attributes & AttributeRecursive) != 0; }
 };
 
-// Guarded by the kernel lock.
-struct MutexTable {
-    std::map<SceUID, Mutex> mutexes;
-    SceUID nextId = 0;
-};
-
-MutexTable& table() {
-    static MutexTable state;
-    return state;
-}
-
-Mutex* find(SceUID id) {
-    auto found = table().mutexes.find(id);
-    return found == table().mutexes.end() ? nullptr : &found->second;
-}
+Mutex* find(SceUID id) { return object_pool::find<Mutex>(id); }
 
 void handToNextWaiter(Mutex& mutex) {
     if (mutex.waiters.empty()) return;
@@ -83,24 +72,23 @@ void handToNextWaiter(Mutex& mutex) {
 std::vector<MutexInfo> mutexes() {
     Lock lock = scheduler::lockKernel();
     std::vector<MutexInfo> list;
-    for (const auto& [id, mutex] : table().mutexes)
-        list.push_back({id, mutex.name, mutex.attributes, mutex.level, mutex.waiters.size()});
+    for (const auto& [id, mutex] : object_pool::all<Mutex>())
+        list.push_back({id, mutex->name, mutex->attributes, mutex->level, mutex->waiters.size()});
     return list;
 }
 
 void resetMutexes() {
     Lock lock = scheduler::lockKernel();
-    table().mutexes.clear();
-    table().nextId = 0;
+    object_pool::removeAll(object_pool::Kind::Mutex);
 }
 
 namespace scheduler {
 
 void releaseMutexesHeldBy(std::thread::id owner) {
-    for (auto& [id, mutex] : table().mutexes) {
-        if (mutex.level == 0 || mutex.owner != owner) continue;
-        mutex.level = 0;
-        handToNextWaiter(mutex);
+    for (const auto& [id, mutex] : object_pool::all<Mutex>()) {
+        if (mutex->level == 0 || mutex->owner != owner) continue;
+        mutex->level = 0;
+        handToNextWaiter(*mutex);
     }
 }
 
@@ -113,16 +101,14 @@ extern "C" SceUID sceKernelCreateMutex(const char* name, SceUInt attributes, int
     Lock lock = scheduler::lockKernel();
     if (name == nullptr) return ErrorIllegalArgument;
     if ((attributes & ~KnownAttributes) != 0) return ErrorIllegalAttributes;
-    Mutex mutex;
-    mutex.name = name;
-    mutex.attributes = attributes;
-    if (initialCount < 0 || (initialCount > 1 && !mutex.recursive())) return ErrorIllegalCount;
+    auto mutex = std::make_unique<Mutex>();
+    mutex->name = name;
+    mutex->attributes = attributes;
+    if (initialCount < 0 || (initialCount > 1 && !mutex->recursive())) return ErrorIllegalCount;
     if (shouldFail(FaultCall::CreateMutex)) return ErrorNoKernelMemory;
-    mutex.level = initialCount;
-    if (initialCount > 0) mutex.owner = std::this_thread::get_id();
-    const SceUID id = table().nextId++;
-    table().mutexes[id] = std::move(mutex);
-    return id;
+    mutex->level = initialCount;
+    if (initialCount > 0) mutex->owner = std::this_thread::get_id();
+    return object_pool::add(std::move(mutex));
 }
 
 extern "C" int sceKernelDeleteMutex(SceUID id) {
@@ -130,7 +116,7 @@ extern "C" int sceKernelDeleteMutex(SceUID id) {
     Mutex* mutex = find(id);
     if (mutex == nullptr) return ErrorUnknownMutex;
     for (const MutexWaiter& waiting : mutex->waiters) scheduler::wake(*waiting.waiter, ErrorWaitDeleted);
-    table().mutexes.erase(id);
+    object_pool::remove(id);
     scheduler::yieldToPluginThreads(lock);
     return 0;
 }

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "firmware/object_pool.h"
 #include "firmware/threads.h"
 #include "sys/firmware.h"
 
@@ -39,7 +40,9 @@ struct Waiter {
     uint32_t pattern = 0;
 };
 
-struct KernelThread {
+struct KernelThread : object_pool::Object {
+    static constexpr object_pool::Kind PoolKind = object_pool::Kind::Thread;
+
     SceUID id;
     std::string name;
     SceKernelThreadEntry entry;

@@ -12,17 +12,16 @@
 // a dormant or ended thread only (else 0x800201A4). Exit-and-delete ends and removes the
 // caller. A thread that ends gives up the mutexes it holds.
 //
-// The stand-in: ids count from 1. Each started thread runs on a host thread of its own, one
-// plug-in thread at a time (scheduler.h), all of them on one core with the thread that started
-// the first (guest_core.h); the priority orders the ready threads, and no plug-in thread is
-// preempted (in a varied order, one may give the CPU away at any firmware call). A thread that
-// exits and deletes itself is unwound back to its host thread through the plug-in's frames,
-// which need unwind tables (the desktop compilers emit them by default). No stack memory is set
-// aside. Timeouts are not modelled: the plug-in waits without limit. The delay and the system
-// time count in the stand-in's clock.
+// The stand-in: ids come from the kernel's one pool (object_pool.h), a thread's from 1. Each
+// started thread runs on a host thread of its own, one plug-in thread at a time (scheduler.h),
+// all of them on one core with the thread that started the first (guest_core.h); the priority
+// orders the ready threads, and no plug-in thread is preempted (in a varied order, one may give
+// the CPU away at any firmware call). A thread that exits and deletes itself is unwound back to
+// its host thread through the plug-in's frames, which need unwind tables (the desktop compilers
+// emit them by default). No stack memory is set aside. Timeouts are not modelled: the plug-in
+// waits without limit. The delay and the system time count in the stand-in's clock.
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <memory>
 #include <sstream>
 
@@ -52,24 +51,13 @@ constexpr int HighestPriority = 0x08;
 constexpr int MinimumStack = 0x200;
 constexpr int StackGranule = 0x100;
 
-// Guarded by the kernel lock.
-struct ThreadTable {
-    std::map<SceUID, std::unique_ptr<KernelThread>> threads;
-    SceUID nextId = 1;
-};
-
-ThreadTable& table() {
-    static ThreadTable state;
-    return state;
-}
+// Thread calls take 0 for the caller.
+constexpr SceUID LowestThreadId = 1;
 
 // Thrown by sceKernelExitDeleteThread through the thread's own frames back to its host thread.
 struct ThreadExit {};
 
-KernelThread* find(SceUID id) {
-    auto found = table().threads.find(id);
-    return found == table().threads.end() ? nullptr : found->second.get();
-}
+KernelThread* find(SceUID id) { return object_pool::find<KernelThread>(id); }
 
 void endThread(KernelThread* thread, int status, bool removeIt) {
     thread->state = ThreadState::Ended;
@@ -78,7 +66,7 @@ void endThread(KernelThread* thread, int status, bool removeIt) {
     thread->endWaiters.clear();
     scheduler::releaseMutexesHeldBy(std::this_thread::get_id());
     scheduler::releaseCpu(thread);
-    if (removeIt) table().threads.erase(thread->id);
+    if (removeIt) object_pool::remove(thread->id);
 }
 
 void runThread(KernelThread* thread, SceKernelThreadEntry entry, std::vector<uint8_t> arguments) {
@@ -124,21 +112,20 @@ std::string waitDescription(const KernelThread& thread) {
 std::vector<ThreadInfo> pluginThreads() {
     Lock lock = scheduler::lockKernel();
     std::vector<ThreadInfo> list;
-    for (const auto& [id, thread] : table().threads)
+    for (const auto& [id, thread] : object_pool::all<KernelThread>())
         list.push_back({id, thread->name, thread->priority, thread->stackSize, thread->state, waitDescription(*thread)});
     return list;
 }
 
 void resetThreads() {
     Lock lock = scheduler::lockKernel();
-    for (const auto& [id, thread] : table().threads) {
+    for (const auto& [id, thread] : object_pool::all<KernelThread>()) {
         if (thread->state == ThreadState::Dormant || thread->state == ThreadState::Ended) continue;
         std::fprintf(stderr, "firmware stand-in: reset while plug-in threads still run:\n%s",
                      scheduler::describePluginThreads().c_str());
         std::abort();
     }
-    table().threads.clear();
-    table().nextId = 1;
+    object_pool::removeAll(object_pool::Kind::Thread);
     scheduler::resetScheduler();
     guest_core::release();
 }
@@ -147,7 +134,7 @@ namespace scheduler {
 
 std::string describePluginThreads() {
     std::ostringstream text;
-    for (const auto& [id, thread] : table().threads) {
+    for (const auto& [id, thread] : object_pool::all<KernelThread>()) {
         text << "  " << thread->name << " (" << id << "): " << stateName(thread->state);
         if (thread->waiting != nullptr) text << " on " << waitDescription(*thread);
         text << "\n";
@@ -169,16 +156,15 @@ extern "C" SceUID sceKernelCreateThread(const char* name, SceKernelThreadEntry e
     if (stackSize < MinimumStack) return ErrorIllegalStackSize;
     if (shouldFail(FaultCall::CreateThread)) return ErrorNoKernelMemory;
     auto thread = std::make_unique<KernelThread>();
-    thread->id = table().nextId++;
     thread->name = name;
     thread->entry = entry;
     thread->priority = priority;
     thread->stackSize = (stackSize + StackGranule - 1) / StackGranule * StackGranule;
     thread->attributes = attributes;
     thread->exitStatus = ErrorDormant;
-    const SceUID id = thread->id;
-    table().threads[id] = std::move(thread);
-    return id;
+    KernelThread* const created = thread.get();
+    created->id = object_pool::add(std::move(thread), LowestThreadId);
+    return created->id;
 }
 
 extern "C" int sceKernelStartThread(SceUID id, SceSize argumentLength, void* argumentBlock) {
@@ -206,7 +192,7 @@ extern "C" int sceKernelDeleteThread(SceUID id) {
     KernelThread* thread = find(id);
     if (thread == nullptr) return ErrorUnknownThread;
     if (thread->state != ThreadState::Dormant && thread->state != ThreadState::Ended) return ErrorNotDormant;
-    table().threads.erase(id);
+    object_pool::remove(id);
     return 0;
 }
 

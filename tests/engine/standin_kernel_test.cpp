@@ -1,6 +1,8 @@
 // The stand-in's threads, event flags and mutexes: the behaviour the engine relies on.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -172,6 +174,55 @@ TEST_F(Kernel, MutexGoesToItsWaitersInTurnAndIsGivenUpByAnEndingThread) {
     EXPECT_EQ(sceKernelWaitThreadEnd(two, nullptr), 0);
     EXPECT_EQ(order, (std::vector<std::string>{"first", "second"}));
     EXPECT_EQ(standin::mutexes().at(0).lockLevel, 0);
+}
+
+// On the handheld an id names one object: the calls of another kind do not know it.
+TEST_F(Kernel, EachKindsCallsRefuseTheIdsOfTheOtherKindsWithTheirUnknownIdError) {
+    auto entry = [](SceSize, void*) { return 0; };
+    // The thread first: id 0, which the thread calls take for the caller, goes to none then.
+    const SceUID thread = sceKernelCreateThread("t", entry, 16, 0x1000, 0, nullptr);
+    const SceUID flag = sceKernelCreateEventFlag("Event", 0, 0, nullptr);
+    const SceUID mutex = sceKernelCreateMutex("Mutex", 0, 0, nullptr);
+    const SceUID block = sceKernelAllocPartitionMemory(2, "block", 0, 0x100, nullptr);
+    const std::vector<SceUID> ids = {flag, mutex, thread, block};
+    for (SceUID id : ids) ASSERT_GE(id, 0);
+    EXPECT_EQ(std::set<SceUID>(ids.begin(), ids.end()).size(), ids.size()) << "ids are unique across kinds";
+
+    uint32_t pattern = 0;
+    const struct {
+        const char* call;
+        SceUID own;
+        std::function<int(SceUID)> make;
+        int unknown;
+    } calls[] = {
+        {"sceKernelStartThread", thread, [](SceUID id) { return sceKernelStartThread(id, 0, nullptr); }, int(0x80020198)},
+        {"sceKernelWaitThreadEnd", thread, [](SceUID id) { return sceKernelWaitThreadEnd(id, nullptr); }, int(0x80020198)},
+        {"sceKernelDeleteThread", thread, [](SceUID id) { return sceKernelDeleteThread(id); }, int(0x80020198)},
+        {"sceKernelWaitEventFlag", flag,
+         [&](SceUID id) { return sceKernelWaitEventFlag(id, 1, 1, &pattern, nullptr); }, int(0x8002019A)},
+        {"sceKernelSetEventFlag", flag, [](SceUID id) { return sceKernelSetEventFlag(id, 1); }, int(0x8002019A)},
+        {"sceKernelClearEventFlag", flag, [](SceUID id) { return sceKernelClearEventFlag(id, 0); }, int(0x8002019A)},
+        {"sceKernelDeleteEventFlag", flag, [](SceUID id) { return sceKernelDeleteEventFlag(id); }, int(0x8002019A)},
+        {"sceKernelLockMutex", mutex, [](SceUID id) { return sceKernelLockMutex(id, 1, nullptr); }, int(0x800201C3)},
+        {"sceKernelUnlockMutex", mutex, [](SceUID id) { return sceKernelUnlockMutex(id, 1); }, int(0x800201C3)},
+        {"sceKernelDeleteMutex", mutex, [](SceUID id) { return sceKernelDeleteMutex(id); }, int(0x800201C3)},
+        {"sceKernelFreePartitionMemory", block, [](SceUID id) { return sceKernelFreePartitionMemory(id); },
+         int(0x800200CB)},
+        {"sceKernelGetBlockHeadAddr", block,
+         [](SceUID id) { return sceKernelGetBlockHeadAddr(id) == nullptr ? 0 : 1; }, 0},
+    };
+    for (const auto& call : calls) {
+        for (SceUID id : ids) {
+            if (id == call.own) continue;
+            EXPECT_EQ(call.make(id), call.unknown) << call.call << " given id " << id;
+        }
+    }
+
+    EXPECT_EQ(standin::eventFlags().size(), 1u);
+    EXPECT_EQ(standin::mutexes().at(0).lockLevel, 0);
+    EXPECT_EQ(standin::pluginThreads().at(0).state, standin::ThreadState::Dormant);
+    ASSERT_EQ(standin::memoryBlocks().size(), 1u);
+    EXPECT_EQ(standin::memoryBlocks()[0].id, block);
 }
 
 TEST_F(Kernel, ADriverWaitingForAThreadsEndMovesTheClockOn) {
