@@ -5,16 +5,16 @@
 // counts 0x80000104), blocks of 17 to 4111 frames (bit 31 ignored; else 0x80000104) and the
 // rates 8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100 and 48000, or 0 for 44100 (else
 // 0x8026000A); a channel already reserved gives 0x80268002. Releasing with nothing reserved
-// gives 0x80260008, and 0x80268002 while the channel still plays a block. Output: a volume
-// above 0xFFFFF gives 0x8026000B, no channel 0x80260008. An idle channel takes the block at
-// once and the call returns the block's frame count; otherwise the call returns when the block
-// playing has ended and the channel has taken the new one. Each sample is played as
-// sample × volume / 0x8000, clamped to 16 bits: 0x8000 is full volume. A null buffer queues
-// nothing and returns 0.
+// gives 0x80260008, and 0x80268002 while the channel still has samples to play. Output: a
+// volume above 0xFFFFF gives 0x8026000B, no channel 0x80260008. An idle channel takes the block
+// and the call returns the block's frame count at once; otherwise the call waits while the
+// channel plays what it holds. 0x8000 is full volume. A null buffer queues nothing and returns 0
+// after the wait.
 //
-// The stand-in: reserving returns channel 0. Blocks play in the stand-in's clock, one after
-// another; each one kept for a reader is read, with its volume applied, from the caller's memory
-// as it is when the block's playing time ends (the latest moment the hardware's DMA still reads it).
+// The stand-in keeps the emulator's timing and rounding, which the handheld's are measured
+// against: the queue and the moments of its mixer (audio_queue.h), the volume (audio_volume.h),
+// and the block copied, its volume applied, when the output call takes it. (The handheld's
+// channel reads a block while it plays it.) Reserving returns channel 0.
 #include "firmware/audio.h"
 
 #include <algorithm>
@@ -22,6 +22,8 @@
 #include <deque>
 
 #include "firmware/audio_internal.h"
+#include "firmware/audio_queue.h"
+#include "firmware/audio_volume.h"
 #include "firmware/clock_internal.h"
 #include "firmware/faults.h"
 
@@ -40,14 +42,11 @@ constexpr int ErrorBadSize = int(0x80000104);
 constexpr int MinimumBlockFrames = 17;
 constexpr int MaximumBlockFrames = 4111;
 constexpr uint32_t MaximumVolume = 0xFFFFF;
-constexpr int UnityVolume = 0x8000;
 constexpr int DefaultRate = 44100;
 constexpr int AcceptedRates[] = {8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000};
 
-// A block the channel keeps; `buffer` is where its samples lie until its playing time ends.
 struct KeptBlock {
     CapturedBlock block;
-    const void* buffer;
     Nanoseconds end;
 };
 
@@ -59,9 +58,11 @@ struct AudioState {
     Nanoseconds playingUntil = 0;
     uint32_t refusedReservations = 0;
     uint32_t lastRefusedRate = 0;
+    MixerQueue queue;
+    Nanoseconds runStart = 0;  // where the mixer began the blocks it has taken since its queue ran dry
+    uint64_t runFrames = 0;
     bool keeping = false;
     std::deque<KeptBlock> kept;
-    size_t unread = 0;  // the last ones kept, whose samples are still in the caller's memory
 };
 
 AudioState& audio() {
@@ -69,37 +70,33 @@ AudioState& audio() {
     return state;
 }
 
-int16_t played(int16_t sample, int volume) {
-    const int64_t scaled = int64_t(sample) * volume / UnityVolume;
-    return int16_t(std::clamp<int64_t>(scaled, INT16_MIN, INT16_MAX));
-}
-
-Nanoseconds blockDuration() { return Nanoseconds(audio().blockFrames) * NanosecondsPerSecond / audio().rate; }
-
-void capture(Nanoseconds start, const void* buffer, int volume) {
-    if (!audio().keeping) return;
-    const Nanoseconds end = start + blockDuration();
-    audio().kept.push_back({{start, audio().rate, volume, {}, clock_core::now()}, buffer, end});
-    ++audio().unread;
-}
-
-void readSamples(CapturedBlock& block, const void* buffer) {
-    block.samples.resize(size_t(audio().blockFrames) * 2);
-    std::memcpy(block.samples.data(), buffer, block.samples.size() * sizeof(int16_t));
-    if (block.volume == UnityVolume) return;
-    for (int16_t& sample : block.samples) sample = played(sample, block.volume);
-}
-
-size_t firstUnread() { return audio().kept.size() - audio().unread; }
-
-// The kept blocks, those not read yet as the memory holds them now.
-std::vector<CapturedBlock> copyKept() {
-    std::vector<CapturedBlock> blocks;
-    for (size_t i = 0; i < audio().kept.size(); ++i) {
-        blocks.push_back(audio().kept[i].block);
-        if (i >= firstUnread()) readSamples(blocks.back(), audio().kept[i].buffer);
+// Where the queue runs on, a block is heard where the one before it ends at the channel's rate:
+// the emulator's rounded share per update would stretch a run of blocks by up to a percent.
+Nanoseconds heardFrom(const BlockTimes& times, bool continues) {
+    AudioState& a = audio();
+    if (!continues) {
+        a.runStart = times.start;
+        a.runFrames = 0;
     }
-    return blocks;
+    const Nanoseconds start = a.runStart + Nanoseconds(a.runFrames * uint64_t(NanosecondsPerSecond) / a.rate);
+    a.runFrames += a.blockFrames;
+    return start;
+}
+
+void keep(Nanoseconds start, const BlockTimes& times, const void* buffer, int volume) {
+    AudioState& a = audio();
+    if (!a.keeping) return;
+    const auto* samples = static_cast<const int16_t*>(buffer);
+    CapturedBlock block{start, a.rate, volume, {samples, samples + 2 * size_t(a.blockFrames)}, clock_core::now()};
+    if (volume != UnityVolume)
+        for (int16_t& sample : block.samples) sample = withVolume(sample, volume);
+    a.kept.push_back({std::move(block), times.end});
+}
+
+size_t endedCount() {
+    const auto& kept = audio().kept;
+    const Nanoseconds now = clock_core::now();
+    return size_t(std::find_if(kept.begin(), kept.end(), [now](const KeptBlock& k) { return k.end > now; }) - kept.begin());
 }
 
 std::vector<CapturedBlock> takeFirst(size_t count) {
@@ -115,11 +112,7 @@ std::vector<CapturedBlock> takeFirst(size_t count) {
 
 namespace audio_core {
 
-void readBlocksEndedBy(Nanoseconds now) {
-    AudioState& a = audio();
-    for (; a.unread > 0 && a.kept[firstUnread()].end <= now; --a.unread)
-        readSamples(a.kept[firstUnread()].block, a.kept[firstUnread()].buffer);
-}
+void runMixerUntil(Nanoseconds now) { audio().queue.runUntil(now); }
 
 }  // namespace audio_core
 
@@ -130,18 +123,18 @@ void keepCapturedBlocks() {
 
 std::vector<CapturedBlock> capturedBlocks() {
     Lock lock = scheduler::lockKernel();
-    return copyKept();
+    std::vector<CapturedBlock> blocks;
+    for (const KeptBlock& kept : audio().kept) blocks.push_back(kept.block);
+    return blocks;
 }
 
 std::vector<CapturedBlock> takeEndedBlocks() {
     Lock lock = scheduler::lockKernel();
-    return takeFirst(firstUnread());
+    return takeFirst(endedCount());
 }
 
 std::vector<CapturedBlock> takeCapturedBlocks() {
     Lock lock = scheduler::lockKernel();
-    for (size_t i = firstUnread(); i < audio().kept.size(); ++i) readSamples(audio().kept[i].block, audio().kept[i].buffer);
-    audio().unread = 0;
     return takeFirst(audio().kept.size());
 }
 
@@ -176,6 +169,7 @@ extern "C" int sceAudioSRCChReserve(int sampleCount, int frequency, int channels
     audio().reserved = true;
     audio().rate = uint32_t(rate);
     audio().blockFrames = uint32_t(frames);
+    audio().queue.setRate(uint32_t(rate));
     return 0;
 }
 
@@ -183,7 +177,7 @@ extern "C" int sceAudioSRCChRelease(void) {
     Lock lock = scheduler::lockKernel();
     if (shouldFail(FaultCall::AudioRelease)) return ErrorBusy;
     if (!audio().reserved) return ErrorNotReserved;
-    if (clock_core::now() < audio().playingUntil) return ErrorBusy;
+    if (!audio().queue.empty()) return ErrorBusy;
     audio().reserved = false;
     return 0;
 }
@@ -192,13 +186,16 @@ extern "C" int sceAudioSRCOutputBlocking(int volume, void* buffer) {
     Lock lock = scheduler::lockKernel();
     if (uint32_t(volume) > MaximumVolume) return ErrorBadVolume;
     if (shouldFail(FaultCall::AudioOutput) || !audio().reserved) return ErrorNotReserved;
-    if (buffer == nullptr) return 0;
-    const int frames = int(audio().blockFrames);
-    const Nanoseconds start = std::max(clock_core::now(), audio().playingUntil);
-    capture(start, buffer, volume);
-    audio().playingUntil = start + blockDuration();
+    MixerQueue& queue = audio().queue;
+    const Nanoseconds waitEnd = queue.empty() ? clock_core::now() : queue.waitEnd();
+    if (buffer != nullptr) {
+        const bool continues = !queue.empty();
+        const BlockTimes times = queue.push(audio().blockFrames);
+        keep(heardFrom(times, continues), times, buffer, volume);
+        audio().playingUntil = times.end;
+    }
     scheduler::Waiter waiter;
     waiter.kind = "audio";
-    clock_core::sleepUntil(lock, start, waiter);
-    return frames;
+    clock_core::sleepUntil(lock, waitEnd, waiter);
+    return buffer == nullptr ? 0 : int(audio().blockFrames);
 }

@@ -9,12 +9,10 @@
 
 namespace standin {
 
-// One block handed to the channel, as the hardware plays it: its samples with the volume
-// applied, interleaved stereo. Like the handheld's, the channel copies nothing at hand-over: it
-// reads the samples from the caller's memory while it plays them, and the stand-in reads them
-// when the block's playing time ends. What the caller wrote there before then is what is heard.
+// One block handed to the channel, as it is heard: its samples with the volume applied,
+// interleaved stereo, copied from the caller's memory by the output call that took it.
 struct CapturedBlock {
-    Nanoseconds start;  // when the channel began to play it
+    Nanoseconds start;  // when the channel's mixer reached it
     uint32_t rate;
     int32_t volume;
     std::vector<int16_t> samples;
@@ -25,22 +23,20 @@ struct CapturedBlock {
 // holds none, however long it is. Once asked, it keeps every block it takes from then on, until
 // a reader takes them or the next reset.
 void keepCapturedBlocks();
-// The kept blocks, in the order taken. The last one may start after clockNow(): the channel
-// has it, and plays it next. A block still playing or waiting holds its samples as the memory
-// holds them now.
+// The kept blocks, in the order taken. The last ones may start after clockNow(): the channel
+// holds them, and plays them next.
 std::vector<CapturedBlock> capturedBlocks();
-// For a reader that follows a long run: the kept blocks whose playing time has ended (their
-// samples are final), forgotten by the channel then.
+// For a reader that follows a long run: the kept blocks whose playing time has ended, forgotten
+// by the channel then.
 std::vector<CapturedBlock> takeEndedBlocks();
-// At the end of a run: every kept block, those still playing or waiting as the memory holds
-// them now, forgotten by the channel then.
+// At the end of a run: every kept block, those still to play too, forgotten by the channel then.
 std::vector<CapturedBlock> takeCapturedBlocks();
 
 struct AudioChannelState {
     bool reserved;
     uint32_t rate;
     uint32_t blockFrames;
-    Nanoseconds playingUntil;  // end of the last block taken
+    Nanoseconds playingUntil;  // when the last block taken is heard to its end
     uint32_t refusedReservations;  // reservations refused for their rate since the reset
     uint32_t lastRefusedRate;
 };

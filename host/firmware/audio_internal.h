@@ -5,7 +5,7 @@
 
 namespace standin::audio_core {
 
-// The channel reads the samples of every block whose playing time has ended by `now`.
-void readBlocksEndedBy(Nanoseconds now);
+// The channel's mixer takes the samples due by `now`.
+void runMixerUntil(Nanoseconds now);
 
 }  // namespace standin::audio_core

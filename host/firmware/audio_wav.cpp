@@ -2,6 +2,7 @@
 // the rate changed on the way, cue points with labels behind them.
 #include "firmware/audio_wav.h"
 
+#include <algorithm>
 #include <bit>
 #include <filesystem>
 
@@ -12,7 +13,6 @@ namespace {
 static_assert(std::endian::native == std::endian::little, "WAV samples are little-endian");
 
 constexpr uint32_t FrameBytes = 4;
-constexpr uint32_t RateChangeGapFrames = 1600;
 constexpr uint32_t DefaultRate = 44100;
 constexpr size_t HeaderBytes = 44;
 constexpr size_t WriteBufferBytes = 1 << 18;
@@ -94,15 +94,14 @@ bool CapturedWavFile::open(const std::string& path) {
 
 void CapturedWavFile::add(const CapturedBlock& block) {
     if (rate_ == 0) rate_ = block.rate;
-    if (block.rate != (changes_.empty() ? rate_ : changes_.back().rate)) {
-        static const char silence[RateChangeGapFrames * FrameBytes] = {};
-        write(silence, sizeof silence);
-        dataBytes_ += sizeof silence;
-        changes_.push_back({uint32_t(dataBytes_ / FrameBytes), block.rate});
-    }
+    const uint32_t rate = changes_.empty() ? rate_ : changes_.back().rate;
+    const uint64_t idle = block.start > end_ ? uint64_t(block.start - end_) : 0;
+    writeSilence((idle * rate + uint64_t(NanosecondsPerSecond) / 2) / uint64_t(NanosecondsPerSecond));
+    if (block.rate != rate) changes_.push_back({uint32_t(dataBytes_ / FrameBytes), block.rate});
     const size_t bytes = block.samples.size() * sizeof(int16_t);
     write(block.samples.data(), bytes);
     dataBytes_ += bytes;
+    end_ = block.start + Nanoseconds(block.samples.size() / 2 * uint64_t(NanosecondsPerSecond) / block.rate);
     // Beyond this the sizes in the header cannot be written: no use writing on.
     failed_ = failed_ || dataBytes_ > MaximumRiffBytes;
 }
@@ -126,6 +125,17 @@ bool CapturedWavFile::finish() {
     if (closed) std::filesystem::rename(partial_, path_, error);
     if (!closed || error) std::remove(partial_.c_str());
     return closed && !error;
+}
+
+void CapturedWavFile::writeSilence(uint64_t frames) {
+    static const char silence[4096 * FrameBytes] = {};
+    for (uint64_t left = frames * FrameBytes; left > 0 && !failed_;) {
+        const size_t bytes = size_t(std::min<uint64_t>(left, sizeof silence));
+        write(silence, bytes);
+        dataBytes_ += bytes;
+        left -= bytes;
+    }
+    failed_ = failed_ || dataBytes_ > MaximumRiffBytes;
 }
 
 void CapturedWavFile::write(const void* bytes, size_t size) {

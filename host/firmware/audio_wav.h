@@ -10,7 +10,8 @@
 
 namespace standin {
 
-// The file takes the first block's rate. Where the rate changes, a short silence follows and a
+// The file takes the first block's rate and begins at time 0: the channel's idle time, before a
+// block and between two, is silence at the rate of the block before. Where the rate changes, a
 // cue point labelled with the new rate (in a "cue " chunk and a "LIST"/"adtl" chunk behind the
 // samples) marks where it begins; the blocks themselves are written unchanged. The samples go
 // to a temporary file beside the named one as they come; the header's sizes and the cue points
@@ -38,6 +39,7 @@ public:
 
 private:
     void write(const void* bytes, size_t size);
+    void writeSilence(uint64_t frames);
     void discard();
 
     std::FILE* file_ = nullptr;
@@ -46,6 +48,7 @@ private:
     std::string partial_;
     uint32_t rate_ = 0;  // the first block's; 0 before it
     uint64_t dataBytes_ = 0;
+    Nanoseconds end_ = 0;  // when the last block written ends
     std::vector<RateChange> changes_;
     bool failed_ = false;
 };

@@ -1,8 +1,7 @@
 // The stand-in's clock: virtual time in nanoseconds from boot, and the wake-ups due in it (the
 // audio channel taking a block, a thread's delay).
 //
-// The audio channel reads each block it plays when the block's time is over, before anyone
-// woken at that moment runs.
+// The audio channel's mixer takes the samples due at a moment before anyone woken then runs.
 //
 // Time moves on only in advanceClockTo and in a wait of the driving thread for a plug-in
 // thread's end, and only while every plug-in thread waits; it then jumps to the next wake-up,
@@ -59,7 +58,7 @@ void moveTo(Lock& lock, Nanoseconds time) {
     paceToWallClock(lock, time);
     ClockState& clock = clockState();
     if (time > clock.now) clock.now = time;
-    audio_core::readBlocksEndedBy(clock.now);
+    audio_core::runMixerUntil(clock.now);
     while (!clock.wakeUps.empty() && clock.wakeUps.begin()->first <= clock.now) {
         Waiter* waiter = clock.wakeUps.begin()->second;
         clock.wakeUps.erase(clock.wakeUps.begin());

@@ -30,9 +30,11 @@ constexpr uint32_t ReadRequests = ReadExit | ReadStop | ReadPlay | ReadFillFirst
 constexpr int ChannelCount = 2;
 constexpr int32_t SliceFrames = BlockFrames;
 static_assert(HalfFrames % SliceFrames == 0);
-// The hardware refuses to release a channel that still holds blocks: at most the one playing
-// and the one queued behind it, so three tries one block apart always get through.
-constexpr int ReleaseAttempts = 3;
+// The channel refuses to be released while it still holds samples. The hardware holds at most
+// the block playing and the one queued behind it; the emulator, whose output call returns after
+// 64 frames of its 44100 Hz output per frame it held, holds more the lower the rate: at
+// 8000 Hz up to six and a half blocks. Eight tries one block apart get through on both.
+constexpr int ReleaseAttempts = 8;
 
 uint8_t* firstHalf() { return pcmRing; }
 uint8_t* secondHalf() { return pcmRing + HalfFrames * PcmFrameBytes; }

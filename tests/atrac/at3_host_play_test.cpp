@@ -29,15 +29,18 @@ std::string scenario(const std::vector<std::pair<std::string, const Fixture*>>& 
     return steps;
 }
 
-// The first block from `from` (a sample index) on where `clip` is heard whole, or npos. Each
-// clip starts a fresh block of the audio channel, so a clip heard from a frame too early or too
-// late is not found.
+// Where `clip` is heard whole from `from` (a sample index) on, or npos: it must begin where the
+// first sound after `from` begins, less the clip's own silence at its start. So a clip heard from
+// a frame too early or too late is not found.
 size_t findWhole(const std::vector<int16_t>& heard, const std::vector<int16_t>& clip, size_t from) {
-    constexpr size_t BlockSamples = 2 * BlockFrames;
-    for (size_t at = (from + BlockSamples - 1) / BlockSamples * BlockSamples; at + clip.size() <= heard.size();
-         at += BlockSamples)
-        if (std::equal(clip.begin(), clip.end(), heard.begin() + std::ptrdiff_t(at))) return at;
-    return npos;
+    const auto sounding = [](int16_t sample) { return sample != 0; };
+    const auto lead = size_t(std::find_if(clip.begin(), clip.end(), sounding) - clip.begin());
+    const auto sound = size_t(std::find_if(heard.begin() + std::ptrdiff_t(from), heard.end(), sounding) - heard.begin());
+    if (sound == heard.size() || sound < from + lead) return npos;
+    const size_t at = sound - lead;
+    if (at + clip.size() > heard.size() || !std::equal(clip.begin(), clip.end(), heard.begin() + std::ptrdiff_t(at)))
+        return npos;
+    return at;
 }
 
 // The clips are heard whole, one after another, and nothing else but silence.

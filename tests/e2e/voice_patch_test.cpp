@@ -56,12 +56,13 @@ std::vector<int16_t> wavSamples(const std::string& wav) {
     return samples;
 }
 
-// What the channel plays of a mono clip at a volume percent: both channels, the hardware's scaling.
+// What the channel plays of a mono clip at a volume percent of 50 or less: both channels, scaled
+// and rounded down.
 std::vector<int16_t> heardAs(const std::vector<int16_t>& mono, int percent) {
     const int hardware = percent * 32768 / 100;
     std::vector<int16_t> stereo;
     for (int16_t sample : mono) {
-        const auto scaled = int16_t(sample * hardware / 32768);
+        const auto scaled = int16_t((sample * hardware) >> 15);
         stereo.push_back(scaled);
         stereo.push_back(scaled);
     }

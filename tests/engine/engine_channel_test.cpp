@@ -77,7 +77,7 @@ TEST_F(Channel, AnotherRateRightAfterAClipWaitsForTheChannelToDrain) {
 TEST_F(Channel, AChannelThatCannotBeGivenBackPlaysTheNextClip) {
     requestPacked(1);
     runTicks(30);
-    standin::failCall(FaultCall::AudioRelease, 0, 3);
+    standin::failCall(FaultCall::AudioRelease, 0, 8);  // every try readThread makes
     requestPacked(3);
     runTicks(60);
     EXPECT_EQ(rates(), std::vector<uint32_t>{22050});

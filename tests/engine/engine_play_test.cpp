@@ -74,11 +74,17 @@ TEST_P(HeardWhole, ThenOutputStopsAndTheChannelStaysReserved) {
     const int32_t rests = share / BlockFrames - (share == HalfFrames ? 1 : 0);
     const Nanoseconds firstFill = Nanoseconds(share + rests * BlockFrames) * standin::NanosecondsPerSecond /
                                   *standin::decodeRate("wav");
-    const Nanoseconds block = Nanoseconds(BlockFrames) * standin::NanosecondsPerSecond / c.rate;
+    // The emulator's mixer runs every 64 frames of its 44100 Hz output: it reaches the first
+    // block at its first update after the decoding and rests, and each further one where the
+    // one before ends.
+    const Nanoseconds update = 64 * standin::NanosecondsPerSecond / 44100;
+    ASSERT_FALSE(blocks.empty());
+    EXPECT_GE(blocks[0].start, requested + firstFill);
+    EXPECT_LE(blocks[0].start, requested + firstFill + update + 1);
     for (size_t i = 0; i < blocks.size(); ++i) {
         EXPECT_EQ(blocks[i].rate, c.rate);
-        EXPECT_EQ(blocks[i].start, requested + firstFill + Nanoseconds(i) * block)
-            << "block " << i << " follows the first fill's decoding and rests without a gap";
+        EXPECT_EQ(blocks[i].start, blocks[0].start + Nanoseconds(i * BlockFrames) * standin::NanosecondsPerSecond / c.rate)
+            << "block " << i << " follows the one before without a gap";
     }
     const size_t count = blocks.size();
     runTicks(30);

@@ -29,10 +29,13 @@ std::vector<int16_t> stereoFrames(int32_t frames, int seed) {
     return samples;
 }
 
-
+// As the emulator scales: rounded down, and from 0x4000 up with the volume's low three bits
+// dropped; 0x8000 copies.
 int16_t playedSample(int16_t sample, int32_t percent) {
     const int64_t volume = percent * 32768 / 100;
-    return int16_t(std::clamp<int64_t>(sample * volume / 0x8000, INT16_MIN, INT16_MAX));
+    if (volume == 0x8000) return sample;
+    const int64_t scaled = volume < 0x4000 ? sample * volume : sample * (volume / 8) * 8;
+    return int16_t(std::clamp<int64_t>(scaled >> 15, INT16_MIN, INT16_MAX));
 }
 
 std::vector<int16_t> played(const std::vector<int16_t>& samples, int32_t percent) {

@@ -60,33 +60,81 @@ TEST_F(Audio, ReserveTakesOnlyTheHardwaresRatesSizesAndChannelCount) {
     EXPECT_EQ(sceAudioSRCOutputBlocking(0x8000, block.data()), ErrorNotReserved);
 }
 
-TEST_F(Audio, BlocksAreTakenOneAfterAnotherInVirtualTime) {
-    ASSERT_EQ(sceAudioSRCChReserve(BlockFrames, 48000, 2), 0);
-    const Nanoseconds block = Nanoseconds(BlockFrames) * standin::NanosecondsPerSecond / 48000;
-    std::vector<Nanoseconds> returned;
+// The emulator's mixer runs every 64 frames of its 44100 Hz output, from boot.
+Nanoseconds mixerUpdate(int64_t update) { return update * 64 * standin::NanosecondsPerSecond / 44100; }
+
+struct QueueCase {
+    int rate;
+    std::vector<int64_t> returnUpdates;  // the update after which each output call returns
+    int64_t heardFrom;                   // the update that reaches the first block
+    int64_t emptyAt;                     // the update that takes the last sample
+};
+
+// An output call waits while the mixer counts off the frames the queue held when the call came,
+// 64 a time whatever the rate; the mixer takes 128 × rate / 44100 samples a time. So the queue
+// holds the block playing and the one after it at 44100 Hz, and nearly two more at 22050 Hz.
+TEST_F(Audio, OutputWaitsAsTheEmulatorsQueueDrains) {
+    const QueueCase cases[] = {
+        {44100, {0, 25, 50, 75}, 1, 100},
+        {22050, {0, 25, 63, 107}, 1, 200},
+        {48000, {0, 25, 48, 71}, 1, 93},
+    };
+    for (const QueueCase& c : cases) {
+        standin::resetFirmware();
+        standin::keepCapturedBlocks();
+        ASSERT_EQ(sceAudioSRCChReserve(BlockFrames, c.rate, 2), 0);
+        std::vector<Nanoseconds> returned;
+        std::vector<int16_t> samples(2 * BlockFrames, 100);
+        Task output = [&] {
+            for (size_t i = 0; i < c.returnUpdates.size(); ++i) {
+                if (sceAudioSRCOutputBlocking(0x8000, samples.data()) != BlockFrames) return -1;
+                returned.push_back(standin::clockNow());
+            }
+            return 0;
+        };
+        const SceUID id = startTask("output", output);
+        standin::advanceClockTo(mixerUpdate(1));
+        EXPECT_EQ(returned, std::vector<Nanoseconds>{0}) << c.rate << " Hz: an idle channel takes the block at once";
+        EXPECT_EQ(standin::pluginThreads().at(0).waitingFor, "audio");
+        EXPECT_EQ(sceKernelWaitThreadEnd(id, nullptr), 0);
+        std::vector<Nanoseconds> returns, starts;
+        for (int64_t update : c.returnUpdates) returns.push_back(update == 0 ? 0 : mixerUpdate(update));
+        EXPECT_EQ(returned, returns) << c.rate << " Hz";
+        // A block where the one before it ends: the emulator's rounded share per update stretches
+        // blocks at 48000 Hz a little, which the heard times leave out.
+        for (const auto& captured : standin::capturedBlocks()) starts.push_back(captured.start);
+        ASSERT_EQ(starts.size(), c.returnUpdates.size());
+        for (size_t i = 0; i < starts.size(); ++i)
+            EXPECT_EQ(starts[i], mixerUpdate(c.heardFrom) + Nanoseconds(i * BlockFrames) * standin::NanosecondsPerSecond / c.rate)
+                << c.rate << " Hz, block " << i;
+        standin::advanceClockTo(mixerUpdate(c.emptyAt) - 1);
+        EXPECT_EQ(sceAudioSRCChRelease(), ErrorBusy) << c.rate << " Hz: the mixer has samples left";
+        standin::advanceClockTo(mixerUpdate(c.emptyAt));
+        EXPECT_EQ(sceAudioSRCChRelease(), 0) << c.rate << " Hz";
+    }
+}
+
+TEST_F(Audio, ANullBlockQueuesNothingAndReturnsZeroAfterTheWait) {
+    ASSERT_EQ(sceAudioSRCChReserve(BlockFrames, 44100, 2), 0);
     std::vector<int16_t> samples(2 * BlockFrames, 100);
+    std::vector<std::pair<int, Nanoseconds>> returned;
     Task output = [&] {
-        for (int i = 0; i < 3; ++i) {
-            if (sceAudioSRCOutputBlocking(0x8000, samples.data()) != BlockFrames) return -1;
-            returned.push_back(standin::clockNow());
+        for (void* buffer : {static_cast<void*>(samples.data()), static_cast<void*>(nullptr)}) {
+            const int result = sceAudioSRCOutputBlocking(0x8000, buffer);
+            returned.emplace_back(result, standin::clockNow());
         }
         return 0;
     };
-    const SceUID id = startTask("output", output);
-    standin::advanceClockTo(block / 2);
-    EXPECT_EQ(returned, std::vector<Nanoseconds>{0}) << "an idle channel takes the block at once";
-    EXPECT_EQ(standin::pluginThreads().at(0).waitingFor, "audio");
-    EXPECT_EQ(sceAudioSRCChRelease(), ErrorBusy);
-    standin::advanceClockTo(5 * block);
-    EXPECT_EQ(returned, (std::vector<Nanoseconds>{0, block, 2 * block}));
-    EXPECT_EQ(sceKernelWaitThreadEnd(id, nullptr), 0);
-    std::vector<Nanoseconds> starts;
-    for (const auto& captured : standin::capturedBlocks()) starts.push_back(captured.start);
-    EXPECT_EQ(starts, (std::vector<Nanoseconds>{0, block, 2 * block}));
-    EXPECT_EQ(sceAudioSRCChRelease(), 0) << "the last block ended at " << 3 * block;
+    EXPECT_EQ(sceKernelWaitThreadEnd(startTask("output", output), nullptr), 0);
+    using Returned = std::vector<std::pair<int, Nanoseconds>>;
+    EXPECT_EQ(returned, (Returned{{BlockFrames, 0}, {0, mixerUpdate(25)}}));
+    EXPECT_EQ(standin::capturedBlocks().size(), 1u);
+    EXPECT_EQ(sceAudioSRCChRelease(), 0);
 }
 
-TEST_F(Audio, VolumeScalesEachSampleAndClampsIt) {
+// Rounded down, as the emulator's shifts round; from 0x4000 up it scales by the volume's top 17
+// bits only (0x4CCC as 0x4CC8).
+TEST_F(Audio, VolumeScalesEachSampleRoundingDownAndClampsIt) {
     ASSERT_EQ(sceAudioSRCChReserve(BlockFrames, 44100, 2), 0);
     std::vector<int16_t> samples(2 * BlockFrames);
     const int16_t pattern[] = {32767, -32768, 1000, -1001};
@@ -95,20 +143,20 @@ TEST_F(Audio, VolumeScalesEachSampleAndClampsIt) {
         int volume;
         std::vector<int16_t> first;
     };
-    const Expected expected[] = {{0x8000, {32767, -32768, 1000, -1001}},
-                                 {0x4000, {16383, -16384, 500, -500}},
-                                 {0x10000, {32767, -32768, 2000, -2002}},
-                                 {0, {0, 0, 0, 0}}};
+    const Expected expected[] = {{0x8000, {32767, -32768, 1000, -1001}}, {0x2000, {8191, -8192, 250, -251}},
+                                 {0x4000, {16383, -16384, 500, -501}},   {0x4CCC, {19655, -19656, 599, -601}},
+                                 {0x10000, {32767, -32768, 2000, -2002}}, {0, {0, 0, 0, 0}}};
     Task output = [&] {
         for (const Expected& e : expected) sceAudioSRCOutputBlocking(e.volume, samples.data());
         return 0;
     };
     EXPECT_EQ(sceKernelWaitThreadEnd(startTask("output", output), nullptr), 0);
     const auto blocks = standin::capturedBlocks();
-    ASSERT_EQ(blocks.size(), 4u);
+    ASSERT_EQ(blocks.size(), std::size(expected));
     for (size_t b = 0; b < blocks.size(); ++b) {
         EXPECT_EQ(blocks[b].volume, expected[b].volume);
-        EXPECT_EQ(std::vector<int16_t>(blocks[b].samples.begin(), blocks[b].samples.begin() + 4), expected[b].first);
+        EXPECT_EQ(std::vector<int16_t>(blocks[b].samples.begin(), blocks[b].samples.begin() + 4), expected[b].first)
+            << "volume 0x" << std::hex << expected[b].volume;
     }
     EXPECT_EQ(sceAudioSRCOutputBlocking(0x100000, samples.data()), int(0x8026000B));
 }
@@ -164,8 +212,10 @@ uint32_t u32At(const std::string& bytes, size_t offset) {
     return value;
 }
 
-standin::CapturedBlock blockOf(uint32_t rate, int16_t value) {
-    return {0, rate, 0x8000, std::vector<int16_t>(2 * BlockFrames, value), 0};
+// A block of one value, heard from `startBlocks` 22050 Hz blocks on.
+standin::CapturedBlock blockOf(uint32_t rate, int16_t value, Nanoseconds startBlocks) {
+    const Nanoseconds start = startBlocks * BlockFrames * standin::NanosecondsPerSecond / 22050;
+    return {start, rate, 0x8000, std::vector<int16_t>(2 * BlockFrames, value), start};
 }
 
 bool writeWav(const std::vector<standin::CapturedBlock>& blocks, const std::filesystem::path& path) {
@@ -175,40 +225,43 @@ bool writeWav(const std::vector<standin::CapturedBlock>& blocks, const std::file
     return wav.finish();
 }
 
-TEST_F(Audio, CapturedWavIsCanonicalAtOneRateAndMarksARateChange) {
+TEST_F(Audio, CapturedWavIsCanonicalAtOneRateHasTheIdleTimeAndMarksARateChange) {
     const auto folder = std::filesystem::temp_directory_path() / ("parlando-wav-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     const auto single = folder / "single.wav";
-    ASSERT_TRUE(writeWav({blockOf(22050, 5), blockOf(22050, 6)}, single));
+    ASSERT_TRUE(writeWav({blockOf(22050, 5, 1), blockOf(22050, 6, 2)}, single));
     const std::string one = bytesOf(single);
-    ASSERT_EQ(one.size(), 44u + 2 * BlockFrames * 4);
+    ASSERT_EQ(one.size(), 44u + 3 * BlockFrames * 4) << "the channel was idle for a block before the first";
     EXPECT_EQ(one.substr(0, 4), "RIFF");
     EXPECT_EQ(u32At(one, 24), 22050u);
-    EXPECT_EQ(u32At(one, 40), 2u * BlockFrames * 4);
-    EXPECT_EQ(uint8_t(one[44 + BlockFrames * 4]), 6);
+    EXPECT_EQ(u32At(one, 40), 3u * BlockFrames * 4);
+    EXPECT_EQ(uint8_t(one[44 + BlockFrames * 4 - 1]), 0);
+    EXPECT_EQ(uint8_t(one[44 + BlockFrames * 4]), 5);
+    EXPECT_EQ(uint8_t(one[44 + 2 * BlockFrames * 4]), 6) << "no silence where the channel plays on";
 
+    // At 44100 Hz a block lasts half a 22050 Hz one: the second ends at 1.5, the third starts at 2.
     const auto changed = folder / "changed.wav";
-    ASSERT_TRUE(writeWav({blockOf(22050, 5), blockOf(44100, 7), blockOf(44100, 8)}, changed));
+    ASSERT_TRUE(writeWav({blockOf(22050, 5, 0), blockOf(44100, 7, 1), blockOf(44100, 8, 2)}, changed));
     const std::string two = bytesOf(changed);
     const uint32_t dataBytes = u32At(two, 40);
-    EXPECT_EQ(dataBytes, 4u * BlockFrames * 4) << "three blocks and one block of silence after the first";
-    EXPECT_EQ(uint8_t(two[44 + BlockFrames * 4]), 0);
-    EXPECT_EQ(uint8_t(two[44 + 2 * BlockFrames * 4]), 7);
-    EXPECT_EQ(uint8_t(two[44 + 3 * BlockFrames * 4]), 8) << "no silence where the rate stays";
+    EXPECT_EQ(dataBytes, 4u * BlockFrames * 4) << "three blocks and a block of 44100 Hz silence";
+    EXPECT_EQ(uint8_t(two[44 + BlockFrames * 4]), 7) << "a new rate starts where the channel took it";
+    EXPECT_EQ(uint8_t(two[44 + 2 * BlockFrames * 4]), 0);
+    EXPECT_EQ(uint8_t(two[44 + 3 * BlockFrames * 4]), 8);
     const size_t cue = 44 + dataBytes;
     EXPECT_EQ(two.substr(cue, 4), "cue ");
     EXPECT_EQ(u32At(two, cue + 8), 1u) << "one change";
-    EXPECT_EQ(u32At(two, cue + 16), 2u * BlockFrames) << "the cue point is the first frame at the new rate";
+    EXPECT_EQ(u32At(two, cue + 16), uint32_t(BlockFrames)) << "the cue point is the first frame at the new rate";
     EXPECT_NE(two.find("rate 44100 Hz"), std::string::npos);
     EXPECT_EQ(u32At(two, 4), two.size() - 8);
 
-    EXPECT_FALSE(writeWav({blockOf(22050, 5)}, folder / "missing/x.wav"));
+    EXPECT_FALSE(writeWav({blockOf(22050, 5, 0)}, folder / "missing/x.wav"));
     EXPECT_FALSE(std::filesystem::exists(folder / "missing"));
 
     {
         standin::CapturedWavFile unfinished;
         ASSERT_TRUE(unfinished.open((folder / "single.wav").string()));
-        unfinished.add(blockOf(22050, 9));
+        unfinished.add(blockOf(22050, 9, 0));
     }
     EXPECT_EQ(bytesOf(single), one) << "a file left unfinished replaces nothing";
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 2) << "and leaves nothing beside it";

@@ -60,10 +60,17 @@ protected:
     }
 };
 
-// The first block boundary from `from` on where the clip's frames are heard, or npos.
+// Where the clip's frames are heard from `from` on, or npos: from where the first sound after
+// `from` begins, less the reference's own quiet start, within a frame or two (the reference is
+// decoded in floating point).
 size_t findClip(const std::vector<int16_t>& heard, const std::vector<int16_t>& reference, size_t from) {
+    const auto sounding = [](int16_t sample) { return std::abs(sample) > ReferenceTolerance; };
+    const auto lead = size_t(std::find_if(reference.begin(), reference.end(), sounding) - reference.begin()) / 2 * 2;
+    const auto sound = size_t(std::find_if(heard.begin() + long(from), heard.end(), sounding) - heard.begin()) / 2 * 2;
+    if (sound == heard.size()) return std::string::npos;
     const std::vector<int16_t> silence(reference.size());
-    for (size_t at = from; at + reference.size() <= heard.size(); at += BlockFrames * 2) {
+    for (size_t at = sound >= lead + 4 ? sound - lead - 4 : 0; at <= sound - std::min(sound, lead) + 4; at += 2) {
+        if (at < from || at + reference.size() > heard.size()) continue;
         const std::vector<int16_t> part(heard.begin() + long(at), heard.begin() + long(at + reference.size()));
         if (part != silence && largestDifference(part, reference) <= ReferenceTolerance) return at;
     }
@@ -79,8 +86,7 @@ void expectHeardWhole(const std::vector<int16_t>& heard) {
         const size_t at = findClip(heard, reference, from);
         ASSERT_NE(at, std::string::npos) << clip.name << " is not heard whole";
         std::fill(ofClip.begin() + long(at), ofClip.begin() + long(at + reference.size()), true);
-        const size_t block = BlockFrames * 2;
-        from = (at + reference.size() + block - 1) / block * block;
+        from = at + reference.size();
     }
     for (size_t i = 0; i < heard.size(); ++i) {
         if (!ofClip[i]) {
