@@ -4,7 +4,7 @@
 // The audio channel's mixer takes the samples due at a moment before anyone woken then runs.
 //
 // Time moves on only in advanceClockTo and in a wait of the driving thread for a plug-in
-// thread's end, and only while every plug-in thread waits; it then jumps to the next wake-up,
+// thread's end, and only while every plug-in thread waits or one computes; it then jumps to the next wake-up,
 // hands it out, and waits again until every thread that woke waits once more. So a refill that
 // readThread starts always ends before the audio reaches it, and every run of the same script
 // gives the same audio at the same times. Wall-clock mode takes the same steps, each one no
@@ -66,6 +66,8 @@ void moveTo(Lock& lock, Nanoseconds time) {
     }
 }
 
+// The caller, outside the plug-in, runs on at `time` once the plug-in's threads give the
+// processor up: while one computes, time moves on without it.
 void advanceLocked(Lock& lock, Nanoseconds time) {
     for (;;) {
         scheduler::waitQuiescent(lock);
@@ -74,6 +76,8 @@ void advanceLocked(Lock& lock, Nanoseconds time) {
         moveTo(lock, next);
     }
     moveTo(lock, time);
+    for (scheduler::waitQuiescent(lock); !scheduler::processorFree(); scheduler::waitQuiescent(lock))
+        moveTo(lock, nextWakeUp());
 }
 
 }  // namespace
@@ -94,6 +98,11 @@ Nanoseconds clockNow() {
 void advanceClockTo(Nanoseconds time) {
     Lock lock = scheduler::lockKernel();
     advanceLocked(lock, time);
+}
+
+void advanceToNextTick() {
+    Lock lock = scheduler::lockKernel();
+    advanceLocked(lock, (clockState().now / NanosecondsPerTick + 1) * NanosecondsPerTick);
 }
 
 void settleThreads() {

@@ -23,7 +23,15 @@ Nanoseconds clockNow();
 
 // Called by the driving (game) thread: lets the plug-in's threads run until every one waits,
 // then moves time forward to `time`, handing out every audio block and wake-up due on the way.
+// The caller is of lower priority than the plug-in's threads: while one of them computes
+// (decodes) at `time`, time moves on until it gives the processor up, and only then does the
+// call return.
 void advanceClockTo(Nanoseconds time);
+// The game's wait for its next tick (the vertical blank it paces its frames by): time moves on
+// to the next multiple of NanosecondsPerTick as advanceClockTo does. A game held up past it by
+// the plug-in's decoding runs its frame late and waits for the tick after: its frames take
+// longer while a clip decodes, as on the handheld.
+void advanceToNextTick();
 // Lets the plug-in's threads run until every one waits; time does not move.
 void settleThreads();
 

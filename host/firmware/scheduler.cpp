@@ -134,6 +134,8 @@ bool quiescent() {
 
 void waitQuiescent(Lock& lock) { state().outside.wait(lock, quiescent); }
 
+bool processorFree() { return state().running == nullptr && state().ready.empty(); }
+
 void waitWokenOrQuiescent(Lock& lock, const Waiter& waiter) {
     state().outside.wait(lock, [&] { return waiter.woken || quiescent(); });
 }

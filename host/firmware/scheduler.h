@@ -89,6 +89,8 @@ void yieldToPluginThreads(Lock& lock);
 // the one holding the CPU computes.
 bool quiescent();
 void waitQuiescent(Lock& lock);
+// No plug-in thread holds the CPU or waits for it: a thread outside the plug-in may run.
+bool processorFree();
 // For a caller outside the plug-in: waits until `waiter` is woken or the plug-in is quiescent.
 void waitWokenOrQuiescent(Lock& lock, const Waiter& waiter);
 

@@ -164,7 +164,7 @@ void DialogGame::press(uint32_t buttons) {
 
 void DialogGame::runFrame() {
     ++frame_;
-    standin::advanceClockTo(standin::Nanoseconds(frame_) * standin::NanosecondsPerTick);
+    standin::advanceToNextTick();
     trace_.setTick(paths_.countTick());
     reportClipOutcome();
     const uint32_t player = held_ | pressedOnce_;

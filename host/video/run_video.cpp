@@ -18,7 +18,10 @@ RunVideo::RunVideo(const std::filesystem::path& path) : writer_(path, standin::N
 void RunVideo::addFrame(uint32_t frameBuffer, const std::vector<standin::CapturedBlock>& ended) {
     const uint8_t* pixels = standin::guestBytes(frameBuffer, FrameBufferBytes);
     if (pixels == nullptr) throw std::runtime_error("the frame buffer is not in guest memory");
-    writer_.addFrame(pixels);
+    // Ticks the game lost to the plug-in's decoding show its next frame.
+    const auto tick = uint64_t(standin::clockNow() / standin::NanosecondsPerTick);
+    do writer_.addFrame(pixels);
+    while (writer_.frames() < tick);
     audio_.feed(ended);
 }
 

@@ -1,6 +1,7 @@
 // The stand-in's SRC channel on the virtual clock, its capture, and the captured audio as WAV.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -112,6 +113,35 @@ TEST_F(Audio, OutputWaitsAsTheEmulatorsQueueDrains) {
         standin::advanceClockTo(mixerUpdate(c.emptyAt));
         EXPECT_EQ(sceAudioSRCChRelease(), 0) << c.rate << " Hz";
     }
+}
+
+// The output thread and a decoding one of the same priority: while the decoding keeps the
+// processor longer than the queue lasts, the channel runs dry, and what comes next is heard late.
+TEST_F(Audio, DecodingLongerThanTheQueueLastsLetsTheChannelRunDry) {
+    ASSERT_EQ(sceAudioSRCChReserve(BlockFrames, 48000, 2), 0);
+    ASSERT_TRUE(standin::setDecodeRate("ogg", 240000));  // 24000 frames in 100 ms
+    std::vector<int16_t> samples(2 * BlockFrames, 100);
+    Task output = [&] {
+        for (int i = 0; i < 8; ++i) sceAudioSRCOutputBlocking(0x8000, samples.data());
+        return 0;
+    };
+    Task refill = [] {
+        sceKernelDelayThread(40000);
+        standin::spendDecodeTime(0x99, 24000);
+        return 0;
+    };
+    const SceUID playing = startTask("soundThread", output, 16);
+    startTask("readThread", refill, 16);
+    EXPECT_EQ(sceKernelWaitThreadEnd(playing, nullptr), 0);
+    const auto blocks = standin::capturedBlocks();
+    ASSERT_EQ(blocks.size(), 8u);
+    const Nanoseconds block = Nanoseconds(BlockFrames) * standin::NanosecondsPerSecond / 48000;
+    std::vector<Nanoseconds> gaps;
+    for (size_t i = 1; i < blocks.size(); ++i) gaps.push_back(blocks[i].start - blocks[i - 1].start - block);
+    const Nanoseconds longest = *std::max_element(gaps.begin(), gaps.end());
+    EXPECT_GT(longest, 30000000) << "the queue ran dry for a good part of the 100 ms";
+    EXPECT_EQ(std::count_if(gaps.begin(), gaps.end(), [](Nanoseconds gap) { return gap == 0 || gap == 1; }), 6)
+        << "the other blocks follow one another (to the nanosecond): " << testing::PrintToString(gaps);
 }
 
 TEST_F(Audio, ANullBlockQueuesNothingAndReturnsZeroAfterTheWait) {

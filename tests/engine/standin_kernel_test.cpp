@@ -11,6 +11,7 @@
 
 using engine_rig::startTask;
 using engine_rig::Task;
+using standin::Nanoseconds;
 
 namespace {
 
@@ -223,6 +224,32 @@ TEST_F(Kernel, EachKindsCallsRefuseTheIdsOfTheOtherKindsWithTheirUnknownIdError)
     EXPECT_EQ(standin::pluginThreads().at(0).state, standin::ThreadState::Dormant);
     ASSERT_EQ(standin::memoryBlocks().size(), 1u);
     EXPECT_EQ(standin::memoryBlocks()[0].id, block);
+}
+
+// The game's threads are of lower priority than the plug-in's: a refill that keeps the processor
+// past a tick holds the game's frame back until it ends, and the game then waits for the tick
+// after, so the tick in between is lost.
+TEST_F(Kernel, AThreadThatDecodesHoldsTheGamesTicksBack) {
+    constexpr Nanoseconds Millisecond = 1000000;
+    ASSERT_TRUE(standin::setDecodeRate("ogg", 400000));  // 24000 frames in 60 ms
+    const SceUID flag = sceKernelCreateEventFlag("Event", 0, 0, nullptr);
+    Task refill = [&] {
+        uint32_t seen;
+        sceKernelWaitEventFlag(flag, 1, 1, &seen, nullptr);
+        sceKernelDelayThread(20000);
+        standin::spendDecodeTime(0x99, 24000);
+        return 0;
+    };
+    startTask("readThread", refill, 16);
+    std::vector<Nanoseconds> frames;
+    for (int frame = 1; frame <= 5; ++frame) {
+        standin::advanceToNextTick();
+        frames.push_back(standin::clockNow());
+        if (frame == 2) sceKernelSetEventFlag(flag, 1);
+    }
+    const Nanoseconds tick = standin::NanosecondsPerTick;
+    EXPECT_EQ(frames, (std::vector<Nanoseconds>{tick, 2 * tick, 2 * tick + 80 * Millisecond, 5 * tick, 6 * tick}))
+        << "the refill runs from 86.7 to 146.7 ms: the third frame waits for it, the tick at 133.3 ms is lost";
 }
 
 TEST_F(Kernel, ADriverWaitingForAThreadsEndMovesTheClockOn) {
