@@ -1,16 +1,17 @@
 """Benchmark of parlando-host playing long voiced dialogs in virtual time.
 
-Makes a dialog of spoken Ogg Vorbis lines (espeak-ng, 22050 Hz mono, oggenc -q 3, as the demo
-makes them; a few sentences spoken once and packed under one id per line), packs it with
-cliphoard and plays it with parlando-host, each page advancing by itself once its voice has
-ended. Two dialogs: 100 lines, and one of an hour for memory. Every run is timed on one core
-(taskset -c 0) and on all of them, with the heard audio written (--wav) and with no output at
-all; the 100-line dialog also with every output the demo asks for (trace, screens, video). The
-video alone (--video, an .mp4 as the README shows it) is timed for both dialogs on all cores.
+Makes a dialog of spoken lines (espeak-ng, 22050 Hz mono; as Ogg Vorbis with oggenc -q 3, as
+the demo makes them, or as WAV; a few sentences spoken once and packed under one id per line),
+packs it with cliphoard and plays it with parlando-host, each page advancing by itself once its
+voice has ended. Three dialogs: 100 lines of Ogg, 100 lines of WAV, and one of an hour of Ogg
+for memory. Every run is timed on one core (taskset -c 0) and on all of them, in the same run,
+with the heard audio written (--wav) and with no output at all; the 100-line Ogg dialog also
+with every output the demo asks for (trace, screens, video). The video alone (--video, an .mp4
+as the README shows it) is timed for both Ogg dialogs on all cores.
 
-Printed per run: the dialog's length in game time, the run's wall time, the real-time factor
-(dialog seconds per second of run, best of ROUNDS) and the peak memory (GNU time's maximum
-resident set).
+Printed per run: the dialog's length in game time, for one core and for all of them the run's
+wall time and the real-time factor (dialog seconds per second of run, best of ROUNDS), all
+cores' time against one core's, and the peak memory (GNU time's maximum resident set).
 
 Usage: bench_host.py BIN_FOLDER [ROUNDS]   (BIN_FOLDER holds parlando-host and cliphoard)
 """
@@ -36,8 +37,8 @@ TICKS_PER_SECOND = 30
 
 
 def speak(folder):
-    """One Ogg clip per sentence; returns their paths."""
-    clips = []
+    """One WAV and one Ogg clip per sentence; returns their paths by format."""
+    clips = {'wav': [], 'ogg': []}
     for number, sentence in enumerate(SENTENCES):
         speech = os.path.join(folder, 'speech.wav')
         wav = os.path.join(folder, 's%d.wav' % number)
@@ -45,11 +46,12 @@ def speak(folder):
         subprocess.run(['espeak-ng', '-v', 'en', '-s', '150', '-w', speech, sentence], check=True)
         subprocess.run(['sox', speech, '-r', str(SAMPLE_RATE), '-c', '1', '-b', '16', wav], check=True)
         subprocess.run(['oggenc', '-Q', '-q', '3', '-o', ogg, wav], check=True)
-        clips.append(ogg)
+        clips['wav'].append(wav)
+        clips['ogg'].append(ogg)
     return clips
 
 
-def make_dialog(folder, bin_folder, spoken, lines):
+def make_dialog(folder, bin_folder, spoken, lines, kind):
     """The memory stick, the disc and the scenario of a dialog of `lines` voiced pages."""
     clips = os.path.join(folder, 'clips')
     stick = os.path.join(folder, 'ms0', 'PSP', 'parlando', 'zero')
@@ -57,10 +59,10 @@ def make_dialog(folder, bin_folder, spoken, lines):
     for path in (clips, stick, disc):
         os.makedirs(path)
     for line in range(1, lines + 1):
-        os.link(spoken[line % len(spoken)], os.path.join(clips, 'v%d.ogg' % line))
+        os.link(spoken[kind][line % len(spoken[kind])], os.path.join(clips, 'v%d.%s' % (line, kind)))
     subprocess.run([os.path.join(bin_folder, 'cliphoard'), clips], cwd=folder, check=True,
                    stdout=subprocess.DEVNULL)
-    os.rename(os.path.join(folder, 'ogg.pak'), os.path.join(stick, 'voice.pak'))
+    os.rename(os.path.join(folder, kind + '.pak'), os.path.join(stick, 'voice.pak'))
     shutil.rmtree(clips)
     with open(os.path.join(disc, 'UMD_DATA.BIN'), 'w') as umd:
         umd.write('NPJH-50311|0000000000000000|0001|G')
@@ -90,17 +92,21 @@ def game_seconds(stdout):
 
 
 def measure(name, argv, rounds, pinnings=(True, False)):
-    for pinned in pinnings:
-        best, peak, dialog = None, 0, 0.0
-        for _ in range(rounds):
+    """Best wall time on one core and on all (as `pinnings` asks), taken in turn so that both
+    see the same machine."""
+    best, peak, dialog = {}, 0, 0.0
+    for _ in range(rounds):
+        for pinned in pinnings:
             seconds, kib, stdout = run(argv, pinned)
             dialog = game_seconds(stdout)
-            best = seconds if best is None else min(best, seconds)
+            best[pinned] = min(best.get(pinned, seconds), seconds)
             peak = max(peak, kib)
-        cores = 'one core' if pinned else 'all cores'
-        factor = dialog / max(best, 0.01)
-        print('%-34s %-9s dialog %7.1f s  run %6.2f s  real-time factor %6.0f  peak %6.1f MB'
-              % (name, cores, dialog, best, factor, peak / 1024), flush=True)
+    times = {pinned: max(seconds, 0.01) for pinned, seconds in best.items()}
+    parts = ['%s %6.2f s (x%5.0f)' % ('one core' if pinned else 'all cores', times[pinned], dialog / times[pinned])
+             for pinned in pinnings]
+    if len(times) == 2:
+        parts.append('all/one %4.2f' % (times[False] / times[True]))
+    print('%-32s dialog %7.1f s  %s  peak %6.1f MB' % (name, dialog, '  '.join(parts), peak / 1024), flush=True)
 
 
 def main():
@@ -112,15 +118,17 @@ def main():
     scratch = tempfile.mkdtemp(prefix='host-bench-')
     try:
         spoken = speak(scratch)
-        for lines, label, outputs in ((100, '100 lines', True), (540, 'one hour', False)):
+        for lines, kind, label, outputs in ((100, 'ogg', '100 lines Ogg', True), (100, 'wav', '100 lines WAV', False),
+                                            (540, 'ogg', 'one hour Ogg', False)):
             folder = os.path.join(scratch, label.replace(' ', '-'))
             os.makedirs(folder)
-            stick, disc, scenario = make_dialog(folder, bin_folder, spoken, lines)
+            stick, disc, scenario = make_dialog(folder, bin_folder, spoken, lines, kind)
             base = [host, '--ms', stick, '--disc', disc, '--scenario', scenario]
             wav = os.path.join(folder, 'heard.wav')
             measure(label + ', no output', base, rounds)
             measure(label + ', --wav', base + ['--wav', wav], rounds)
-            measure(label + ', --video', base + ['--video', os.path.join(folder, 'dialog.mp4')], rounds, (False,))
+            if kind == 'ogg':
+                measure(label + ', --video', base + ['--video', os.path.join(folder, 'dialog.mp4')], rounds, (False,))
             if outputs:
                 measure(label + ', trace, frames, video', base + [
                     '--wav', wav, '--trace', os.path.join(folder, 'trace.jsonl'),
