@@ -11,14 +11,15 @@
 // channel plays what it holds. 0x8000 is full volume. A null buffer queues nothing and returns 0
 // after the wait.
 //
-// The stand-in keeps the emulator's timing and rounding, which the handheld's are measured
-// against: the queue and the moments of its mixer (audio_queue.h), the volume (audio_volume.h),
-// and the block copied, its volume applied, when the output call takes it. (The handheld's
-// channel reads a block while it plays it.) Reserving returns channel 0.
+// The stand-in keeps the timing and rounding of the emulator, the nearest thing to the handheld
+// that runs here and what the emulator stage compares the desktop's runs with: its queue and
+// the moments its mixer takes samples (audio_queue.h), its volume (audio_volume.h), and the
+// block copied, its volume applied, when the output call takes it. (The handheld's channel
+// reads a block while it plays it; the plug-in leaves a block alone until it has played out.)
+// Reserving returns channel 0.
 #include "firmware/audio.h"
 
 #include <algorithm>
-#include <cstring>
 #include <deque>
 
 #include "firmware/audio_internal.h"
@@ -177,6 +178,7 @@ extern "C" int sceAudioSRCChRelease(void) {
     Lock lock = scheduler::lockKernel();
     if (shouldFail(FaultCall::AudioRelease)) return ErrorBusy;
     if (!audio().reserved) return ErrorNotReserved;
+    audio().queue.runUntil(clock_core::now());
     if (!audio().queue.empty()) return ErrorBusy;
     audio().reserved = false;
     return 0;
@@ -187,6 +189,7 @@ extern "C" int sceAudioSRCOutputBlocking(int volume, void* buffer) {
     if (uint32_t(volume) > MaximumVolume) return ErrorBadVolume;
     if (shouldFail(FaultCall::AudioOutput) || !audio().reserved) return ErrorNotReserved;
     MixerQueue& queue = audio().queue;
+    queue.runUntil(clock_core::now());
     const Nanoseconds waitEnd = queue.empty() ? clock_core::now() : queue.waitEnd();
     if (buffer != nullptr) {
         const bool continues = !queue.empty();
