@@ -133,9 +133,13 @@ void sleepUntil(Lock& lock, Nanoseconds time, Waiter& waiter) {
 }
 
 void compute(Lock& lock, Nanoseconds duration, Waiter& waiter) {
-    if (duration <= 0) return;
-    clockState().wakeUps.emplace(clockState().now + duration, &waiter);
-    scheduler::compute(lock, waiter);
+    for (Nanoseconds left = duration; left > 0;) {
+        const Nanoseconds started = clockState().now;
+        const auto due = clockState().wakeUps.emplace(started + left, &waiter);
+        if (scheduler::compute(lock, waiter)) return;
+        clockState().wakeUps.erase(due);
+        left -= clockState().now - started;
+    }
 }
 
 void driveUntilWoken(Lock& lock, Waiter& waiter) {

@@ -12,7 +12,8 @@ Nanoseconds now();
 // time on; a caller outside the plug-in moves it on itself, as advanceClockTo does.
 void sleepUntil(scheduler::Lock& lock, Nanoseconds time, scheduler::Waiter& waiter);
 
-// The calling plug-in thread computes for `duration`: it keeps the CPU while the clock runs on.
+// The calling plug-in thread computes for `duration`: it keeps the CPU while the clock runs on,
+// but for the stretches a thread of higher priority takes it.
 void compute(scheduler::Lock& lock, Nanoseconds duration, scheduler::Waiter& waiter);
 
 // For a caller outside the plug-in whose wait only the plug-in's threads can end (a thread's

@@ -81,14 +81,21 @@ void block(Lock& lock, Waiter& waiter) {
     self->waiting = nullptr;
 }
 
-void compute(Lock& lock, Waiter& waiter) {
+bool compute(Lock& lock, Waiter& waiter) {
     KernelThread* const self = boundThread;
     waiter.thread = self;
     self->computing = true;
     self->waiting = &waiter;
     notifyOutsideIfQuiescent();
-    self->turn.wait(lock, [&] { return waiter.woken; });
+    self->turn.wait(lock, [&] { return waiter.woken || self->preempted; });
     self->waiting = nullptr;
+    self->preempted = false;
+    if (waiter.woken) return true;
+    self->computing = false;
+    state().running = nullptr;
+    makeReady(self);
+    waitForCpu(lock, self);
+    return false;
 }
 
 // A computing thread still holds the CPU: it goes on at once.
@@ -110,6 +117,11 @@ void makeReady(KernelThread* thread) {
     thread->state = ThreadState::Ready;
     thread->readySince = ++state().readyOrder;
     state().ready.push_back(thread);
+    KernelThread* const running = state().running;
+    if (running != nullptr && running->computing && thread->priority < running->priority) {
+        running->preempted = true;
+        running->turn.notify_one();
+    }
     dispatch();
 }
 
@@ -129,7 +141,7 @@ void yieldToPluginThreads(Lock& lock) {
 
 bool quiescent() {
     const SchedulerState& s = state();
-    return s.running == nullptr ? s.ready.empty() : s.running->computing;
+    return s.running == nullptr ? s.ready.empty() : s.running->computing && !s.running->preempted;
 }
 
 void waitQuiescent(Lock& lock) { state().outside.wait(lock, quiescent); }

@@ -2,8 +2,9 @@
 //
 // One lock guards every kernel object and the clock. The plug-in's threads are real threads,
 // but they run one at a time, as on the handheld's single CPU: a thread holds the CPU from the
-// moment it is dispatched until it waits in a firmware call or ends; the next ready thread
-// (lowest priority number first, then in the order they became ready) runs then. Threads the
+// moment it is dispatched until it waits in a firmware call or ends, or, while it computes
+// (decodes), until a thread of higher priority becomes ready; the next ready thread (lowest
+// priority number first, then in the order they became ready) runs then. Threads the
 // plug-in did not create (the game's, the loader's, a test's) are outside this; they count as
 // lower in priority than the plug-in's: a call of theirs that readies a plug-in thread returns
 // only once every plug-in thread waits again, as it would on the handheld once the game's
@@ -55,7 +56,8 @@ struct KernelThread : object_pool::Object {
     std::vector<Waiter*> endWaiters;
     uint64_t readySince = 0;
     bool computing = false;  // keeps the CPU while the clock runs on (decoding)
-    std::condition_variable turn;  // signalled when it gets the CPU, or its computing ends
+    bool preempted = false;  // computing, and a thread of higher priority became ready
+    std::condition_variable turn;  // signalled when it gets the CPU, or its computing ends or is preempted
 };
 
 using Lock = std::unique_lock<std::mutex>;
@@ -74,8 +76,10 @@ void block(Lock& lock, Waiter& waiter);
 // Ends a wait with `result`; a plug-in thread becomes ready.
 void wake(Waiter& waiter, int result);
 // The running plug-in thread keeps the CPU, and nothing else of the plug-in runs, until the
-// clock wakes `waiter` (it counts as waiting for the clock to move on).
-void compute(Lock& lock, Waiter& waiter);
+// clock wakes `waiter` (it counts as waiting for the clock to move on); true then. A thread of
+// higher priority that becomes ready meanwhile takes the CPU, as the handheld's kernel hands it
+// over at the interrupt that readied it: false, once the computing thread has it back.
+bool compute(Lock& lock, Waiter& waiter);
 // A started thread joins the ready threads; its host thread then waits for the CPU.
 void makeReady(KernelThread* thread);
 void waitForCpu(Lock& lock, KernelThread* thread);

@@ -15,11 +15,12 @@
 // The stand-in: ids come from the kernel's one pool (object_pool.h), a thread's from 1. Each
 // started thread runs on a host thread of its own, one plug-in thread at a time (scheduler.h),
 // all of them on one core with the thread that started the first (guest_core.h); the priority
-// orders the ready threads, and no plug-in thread is preempted (in a varied order, one may give
-// the CPU away at any firmware call). A thread that exits and deletes itself is unwound back to
-// its host thread through the plug-in's frames, which need unwind tables (the desktop compilers
-// emit them by default). No stack memory is set aside. Timeouts are not modelled: the plug-in
-// waits without limit. The delay and the system time count in the stand-in's clock.
+// orders the ready threads, and a plug-in thread is preempted only while it computes (decodes),
+// by a thread of higher priority (in a varied order, one may give the CPU away at any firmware
+// call too). A thread that exits and deletes itself is unwound back to its host thread through
+// the plug-in's frames, which need unwind tables (the desktop compilers emit them by default).
+// No stack memory is set aside. Timeouts are not modelled: the plug-in waits without limit. The
+// delay and the system time count in the stand-in's clock.
 #include <cstdio>
 #include <cstdlib>
 #include <memory>

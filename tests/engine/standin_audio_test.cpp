@@ -115,33 +115,45 @@ TEST_F(Audio, OutputWaitsAsTheEmulatorsQueueDrains) {
     }
 }
 
-// The output thread and a decoding one of the same priority: while the decoding keeps the
-// processor longer than the queue lasts, the channel runs dry, and what comes next is heard late.
-TEST_F(Audio, DecodingLongerThanTheQueueLastsLetsTheChannelRunDry) {
-    ASSERT_EQ(sceAudioSRCChReserve(BlockFrames, 48000, 2), 0);
-    ASSERT_TRUE(standin::setDecodeRate("ogg", 240000));  // 24000 frames in 100 ms
-    std::vector<int16_t> samples(2 * BlockFrames, 100);
-    Task output = [&] {
-        for (int i = 0; i < 8; ++i) sceAudioSRCOutputBlocking(0x8000, samples.data());
-        return 0;
-    };
-    Task refill = [] {
-        sceKernelDelayThread(40000);
-        standin::spendDecodeTime(0x99, 24000);
-        return 0;
-    };
-    const SceUID playing = startTask("soundThread", output, 16);
-    startTask("readThread", refill, 16);
-    EXPECT_EQ(sceKernelWaitThreadEnd(playing, nullptr), 0);
-    const auto blocks = standin::capturedBlocks();
-    ASSERT_EQ(blocks.size(), 8u);
+// The output thread and a decoding one: of the same priority, the decoding keeps the processor
+// longer than the queue lasts, the channel runs dry and what comes next is heard late; of a
+// lower one, the output thread takes the processor whenever the channel lets it go on.
+TEST_F(Audio, DecodingLongerThanTheQueueLastsLetsTheChannelRunDryUnlessTheOutputIsOfHigherPriority) {
     const Nanoseconds block = Nanoseconds(BlockFrames) * standin::NanosecondsPerSecond / 48000;
-    std::vector<Nanoseconds> gaps;
-    for (size_t i = 1; i < blocks.size(); ++i) gaps.push_back(blocks[i].start - blocks[i - 1].start - block);
-    const Nanoseconds longest = *std::max_element(gaps.begin(), gaps.end());
-    EXPECT_GT(longest, 30000000) << "the queue ran dry for a good part of the 100 ms";
-    EXPECT_EQ(std::count_if(gaps.begin(), gaps.end(), [](Nanoseconds gap) { return gap == 0 || gap == 1; }), 6)
-        << "the other blocks follow one another (to the nanosecond): " << testing::PrintToString(gaps);
+    for (int decodingPriority : {16, 17}) {
+        standin::resetFirmware();
+        standin::keepCapturedBlocks();
+        ASSERT_EQ(sceAudioSRCChReserve(BlockFrames, 48000, 2), 0);
+        ASSERT_TRUE(standin::setDecodeRate("ogg", 240000));  // 24000 frames in 100 ms
+        std::vector<int16_t> samples(2 * BlockFrames, 100);
+        Task output = [&] {
+            for (int i = 0; i < 8; ++i) sceAudioSRCOutputBlocking(0x8000, samples.data());
+            return 0;
+        };
+        Nanoseconds decoded = 0;
+        Task refill = [&] {
+            sceKernelDelayThread(40000);
+            standin::spendDecodeTime(0x99, 24000);
+            decoded = standin::clockNow();
+            return 0;
+        };
+        const SceUID playing = startTask("soundThread", output, 16);
+        const SceUID decoding = startTask("readThread", refill, decodingPriority);
+        EXPECT_EQ(sceKernelWaitThreadEnd(playing, nullptr), 0);
+        EXPECT_EQ(sceKernelWaitThreadEnd(decoding, nullptr), 0);
+        const auto blocks = standin::capturedBlocks();
+        ASSERT_EQ(blocks.size(), 8u);
+        std::vector<Nanoseconds> gaps;
+        for (size_t i = 1; i < blocks.size(); ++i) gaps.push_back(blocks[i].start - blocks[i - 1].start - block);
+        const auto following = std::count_if(gaps.begin(), gaps.end(), [](Nanoseconds gap) { return gap == 0 || gap == 1; });
+        if (decodingPriority == 16) {
+            EXPECT_GT(*std::max_element(gaps.begin(), gaps.end()), 30000000) << "the queue ran dry for a good part of the 100 ms";
+            EXPECT_EQ(following, 6) << "the other blocks follow one another (to the nanosecond): " << testing::PrintToString(gaps);
+        } else {
+            EXPECT_EQ(following, 7) << "every block follows the one before: " << testing::PrintToString(gaps);
+        }
+        EXPECT_EQ(decoded, 140000000) << "the decoding takes its 100 ms either way: handing blocks over costs no time";
+    }
 }
 
 TEST_F(Audio, ANullBlockQueuesNothingAndReturnsZeroAfterTheWait) {
