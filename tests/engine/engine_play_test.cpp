@@ -136,8 +136,11 @@ TEST_F(EngineRig, RestsAfterSlowSlicesLastAQuarterBlock) {
     ASSERT_GE(blocks.size(), size_t(3 * HalfFrames / BlockFrames));
     const Nanoseconds rest = Nanoseconds((BlockFrames * 1000000 + 44100 - 1) / 44100 / 4) * 1000;
     const Nanoseconds firstFill = Nanoseconds(HalfFrames) * standin::NanosecondsPerSecond / SlowRate + 14 * rest;
-    const Nanoseconds block = Nanoseconds(BlockFrames) * standin::NanosecondsPerSecond / 44100;
-    for (size_t i = 0; i < blocks.size(); ++i) EXPECT_EQ(blocks[i].start, firstFill + Nanoseconds(i) * block) << i;
+    // From the emulator's first mixer update after the first fill on, without a gap.
+    EXPECT_GE(blocks[0].start, firstFill);
+    EXPECT_LE(blocks[0].start, firstFill + 64 * standin::NanosecondsPerSecond / 44100 + 1);
+    for (size_t i = 0; i < blocks.size(); ++i)
+        EXPECT_EQ(blocks[i].start, blocks[0].start + Nanoseconds(i * BlockFrames) * standin::NanosecondsPerSecond / 44100) << i;
 }
 
 TEST_F(EngineRig, AVolumeChangeMidClipTakesEffectAtTheNextBlock) {
