@@ -424,6 +424,8 @@ int main(int argc, char** argv) {
     }
     std::unique_ptr<Video> video;
     if (!options.video.empty() && !(video = startVideo(options.video))) return 1;
+    // The encoder's threads would crowd the one core the plug-in's and the game's threads keep to.
+    if (video) standin::keepGuestThreadsOnOneCore(false);
     standin::CapturedWavFile wav;
     if (!options.wav.empty() && !wav.open(options.wav.string())) {
         std::cout << "parlando-host: cannot write the audio " << options.wav.string() << "\n";

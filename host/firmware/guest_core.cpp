@@ -1,5 +1,7 @@
 #include "firmware/guest_core.h"
 
+#include "firmware/scheduler.h"
+
 #include <sched.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -21,6 +23,11 @@ GuestCore& guest() {
     return state;
 }
 
+bool& oneCore() {
+    static bool keep = true;
+    return keep;
+}
+
 pid_t self() { return pid_t(syscall(SYS_gettid)); }
 
 bool pin(int core) {
@@ -35,7 +42,7 @@ bool pin(int core) {
 // Where the system cannot say or set a thread's core, the threads run wherever it puts them.
 void keepCaller() {
     GuestCore& g = guest();
-    if (g.core >= 0 || g.keeperCores) return;
+    if (!oneCore() || g.core >= 0 || g.keeperCores) return;
     cpu_set_t before;
     const int core = sched_getcpu();
     if (core < 0 || sched_getaffinity(0, sizeof before, &before) != 0 || !pin(core)) return;
@@ -55,3 +62,12 @@ void release() {
 }
 
 }  // namespace standin::guest_core
+
+namespace standin {
+
+void keepGuestThreadsOnOneCore(bool keep) {
+    scheduler::Lock lock = scheduler::lockKernel();
+    guest_core::oneCore() = keep;
+}
+
+}  // namespace standin

@@ -4,7 +4,9 @@
 // firmware call that readies one hands the processor from one host thread to another. Woken on
 // another core, a host thread waits for that core to wake up, far longer than the work between
 // two hand-overs. So the stand-in keeps them on one core: the core of the thread that starts the
-// first plug-in thread (the game's), which is kept there too until the reset.
+// first plug-in thread (the game's), which is kept there too until the reset. Threads that the
+// game's thread starts meanwhile inherit that one core, and busy threads elsewhere in the
+// process share it: such a run lets the guest's threads run anywhere (threads.h).
 #pragma once
 
 namespace standin::guest_core {

@@ -30,6 +30,12 @@ std::vector<ThreadInfo> pluginThreads();
 void varyThreadOrder(uint32_t seed);
 void keepThreadOrder();
 
+// Whether the plug-in's threads and the game's thread that starts them run on one core (the
+// default; guest_core.h), from the next start of a thread on; kept across resets. A run whose
+// game thread shares the processor with busy threads of its own (video encoding) gains nothing
+// by it and lets them run anywhere.
+void keepGuestThreadsOnOneCore(bool keep);
+
 // Forgets every thread. The plug-in's threads must have ended or never started: a reset while
 // one still runs is a fault of the caller and stops the run with a message.
 void resetThreads();
