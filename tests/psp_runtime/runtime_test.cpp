@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "sys/psp/runtime/bytes.h"
@@ -156,27 +157,83 @@ TEST(Division, MatchesTheProcessorsOwnOn64BitNumbers) {
     EXPECT_EQ(rest, 42u);
 }
 
-TEST(Sort, OrdersLikeTheStandardSortForAnyElementSize) {
-    std::mt19937 random(3);
-    for (size_t count : {0, 1, 2, 3, 10, 257, 4000}) {
-        std::vector<uint32_t> values(count);
-        for (uint32_t& v : values) v = random() % 100;  // many equal keys
-        std::vector<uint32_t> expected = values;
-        std::sort(expected.begin(), expected.end());
-        sortElements(values.data(), count, sizeof(uint32_t), [](const void* a, const void* b) {
-            const uint32_t x = *static_cast<const uint32_t*>(a), y = *static_cast<const uint32_t*>(b);
-            return x < y ? -1 : x > y;
-        });
-        EXPECT_EQ(values, expected) << count;
+// Elements of any size and alignment: a key byte, then a tag that tells equal keys apart.
+template <size_t Bytes>
+struct Keyed {
+    uint8_t bytes[Bytes];
+    uint8_t key() const { return bytes[0]; }
+    friend bool operator==(const Keyed& a, const Keyed& b) { return std::memcmp(a.bytes, b.bytes, Bytes) == 0; }
+};
+
+template <size_t Bytes>
+int compareKeys(const void* a, const void* b) {
+    return int(*static_cast<const uint8_t*>(a)) - int(*static_cast<const uint8_t*>(b));
+}
+
+// Sorted by key as the standard stable sort orders them, and the same elements, on a buffer offset
+// by `misalign` bytes.
+template <size_t Bytes>
+void expectSortedLikeTheStandard(size_t count, int distinctKeys, const char* order, size_t misalign) {
+    std::mt19937 random(uint32_t(count * 31 + Bytes));
+    std::vector<Keyed<Bytes>> values(count);
+    for (size_t i = 0; i < count; ++i) {
+        const std::string way = order;
+        values[i].bytes[0] = uint8_t(way == "ascending" ? i * distinctKeys / std::max<size_t>(count, 1)
+                                : way == "descending" ? (count - i) * distinctKeys / (count + 1)
+                                                      : random() % distinctKeys);
+        for (size_t t = 1; t < Bytes; ++t) values[i].bytes[t] = uint8_t(i >> (8 * (t % 4)));
     }
-    struct Wide {
-        char name[7];
+    std::vector<uint8_t> buffer(count * Bytes + misalign);
+    std::memcpy(buffer.data() + misalign, values.data(), count * Bytes);
+    sortElements(buffer.data() + misalign, count, Bytes, compareKeys<Bytes>);
+    std::vector<Keyed<Bytes>> sorted(count);
+    std::memcpy(sorted.data(), buffer.data() + misalign, count * Bytes);
+
+    std::vector<Keyed<Bytes>> expected = values;
+    std::stable_sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) { return a.key() < b.key(); });
+    for (size_t i = 0; i < count; ++i) ASSERT_EQ(sorted[i].key(), expected[i].key()) << order << " " << count << " at " << i;
+    auto byTag = [](const auto& a, const auto& b) { return std::memcmp(a.bytes, b.bytes, Bytes) < 0; };
+    std::sort(sorted.begin(), sorted.end(), byTag);
+    std::sort(expected.begin(), expected.end(), byTag);
+    EXPECT_TRUE(sorted == expected) << order << " " << count << ": not the same elements";
+}
+
+TEST(Sort, OrdersLikeTheStandardSortForAnyCountOrderKeysAndElementSize) {
+    struct Case {
+        size_t count;
+        int distinctKeys;
+        const char* order;
     };
-    std::vector<Wide> words = {{"pear"}, {"apple"}, {"fig"}, {"kiwi"}, {"banana"}};
-    sortElements(words.data(), words.size(), sizeof(Wide),
-                 [](const void* a, const void* b) { return std::strcmp(static_cast<const char*>(a), static_cast<const char*>(b)); });
-    EXPECT_STREQ(words[0].name, "apple");
-    EXPECT_STREQ(words[4].name, "pear");
+    // Around the insertion runs' length, a codebook's size and Tremor's largest; all keys equal,
+    // a few, all distinct; runs already in order and reversed.
+    const Case cases[] = {{0, 1, "random"},    {1, 1, "random"},       {2, 2, "descending"}, {3, 3, "random"},
+                          {15, 4, "random"},   {16, 16, "descending"}, {17, 256, "random"},  {18, 2, "random"},
+                          {31, 1, "random"},   {64, 64, "ascending"},  {65, 64, "descending"},
+                          {441, 256, "random"}, {625, 5, "random"},    {1808, 256, "descending"},
+                          {4000, 100, "random"}};
+    for (const Case& c : cases) {
+        expectSortedLikeTheStandard<4>(c.count, c.distinctKeys, c.order, 0);
+        expectSortedLikeTheStandard<4>(c.count, c.distinctKeys, c.order, 2);  // words not aligned: bytewise
+        expectSortedLikeTheStandard<8>(c.count, c.distinctKeys, c.order, 0);
+        expectSortedLikeTheStandard<1>(c.count, c.distinctKeys, c.order, 1);
+        expectSortedLikeTheStandard<7>(c.count, c.distinctKeys, c.order, 0);
+    }
+}
+
+// Tremor's use: pointers into an array of codewords, compared through the pointers.
+TEST(Sort, OrdersPointersByWhatTheyPointTo) {
+    std::mt19937 random(5);
+    std::vector<uint32_t> words(600);
+    for (uint32_t& w : words) w = random();
+    std::vector<uint32_t*> pointers;
+    for (uint32_t& w : words) pointers.push_back(&w);
+    sortElements(pointers.data(), pointers.size(), sizeof(uint32_t*), [](const void* a, const void* b) {
+        const uint32_t x = **static_cast<uint32_t* const*>(a), y = **static_cast<uint32_t* const*>(b);
+        return (x > y) - (x < y);
+    });
+    std::vector<uint32_t> expected = words;
+    std::sort(expected.begin(), expected.end());
+    for (size_t i = 0; i < words.size(); ++i) ASSERT_EQ(*pointers[i], expected[i]) << i;
 }
 
 TEST(Bytes, AgreeWithTheDesktopsCLibrary) {
