@@ -45,12 +45,11 @@ def measure(work, cpu, clip, lines, played=True):
     run = stage.Run(os.path.join(work, "run"), "zero", stage.timed_dialog(voices), log=True, cpu=cpu, pack=pack,
                     settings="AutoPlay = 0\n")
     spans = timing.refills(run.printed)
-    stretches = sorted(timing.plugin_stretches(run.printed))
+    longest = lambda stretches: max(stretches, default=0)
     return {"tick": timing.tick_ms(run.trace), "underruns": timing.underruns(run.printed),
-            "stretch": stretches[-1] if stretches else 0,
-            # each clip's opening (Tremor's setup, one a line) spans the two longest stretches of
-            # its line: the longest of the rest
-            "refill stretch": stretches[-1 - 2 * lines] if len(stretches) > 2 * lines else 0,
+            "stretch": longest(timing.plugin_stretches(run.printed)),
+            "opening stretch": longest(timing.plugin_stretches(run.printed, openings=True)),
+            "refill stretch": longest(timing.plugin_stretches(run.printed, openings=False)),
             "refill": statistics.median(e for _, e in spans) if spans else 0}
 
 
@@ -68,9 +67,9 @@ def main():
                 os.makedirs(folder)
                 jobs[(core, k)] = pool.submit(measure, folder, cpu, path, lines, k > 0)
     print("%d-line dialogs, a clip of about 2-4 s a line" % lines)
-    print("%-12s %-17s %6s %3s %9s %10s %11s %11s %11s %12s %9s" % (
-        "core", "format", "rate", "ch", "underruns", "ms/tick", "vs none", "stretch ms", "refills ms", "refill ms",
-        "margin"))
+    print("%-12s %-17s %6s %3s %9s %10s %11s %11s %11s %11s %12s %9s" % (
+        "core", "format", "rate", "ch", "underruns", "ms/tick", "vs none", "stretch ms", "opening ms", "refills ms",
+        "refill ms", "margin"))
     for cpu, core in CORES:
         none = jobs[(core, 0)].result()
         print("%-12s %-17s %6s %3s %9d %10.2f %11s %11.1f" % (core, "no clip", "-", "-", none["underruns"],
@@ -80,13 +79,14 @@ def main():
             tails = timing.tail_underruns([rate] * lines)
             queue = 2 * BLOCK_FRAMES * 1000.0 / rate
             margin = queue / (r["refill stretch"] / 1000) if r["refill stretch"] else float("inf")
-            print("%-12s %-17s %6d %3d %5d/%3d %10.2f %+10.2f%% %11.1f %11.1f %6.1f/%4.0f %8.1fx" % (
+            print("%-12s %-17s %6d %3d %5d/%3d %10.2f %+10.2f%% %11.1f %11.1f %11.1f %6.1f/%4.0f %8.1fx" % (
                 core, kind, rate, channels, r["underruns"], tails, r["tick"], 100 * (r["tick"] / none["tick"] - 1),
-                r["stretch"] / 1000, r["refill stretch"] / 1000, r["refill"] / 1000, 1000.0 * HALF_FRAMES / rate,
-                margin))
+                r["stretch"] / 1000, r["opening stretch"] / 1000, r["refill stretch"] / 1000, r["refill"] / 1000,
+                1000.0 * HALF_FRAMES / rate, margin))
     print("underruns: reported / at most one at each clip's end where the mixer's piece does not divide a")
     print("block; stretch: longest time the plug-in's threads held the processor against the game's;")
-    print("refills: the same with the two longest stretches a line (the clip's opening) put aside; refill: median elapsed time of readThread's")
+    print("opening: the same while readThread stops a clip and opens the next up to its first half;")
+    print("refills: the same at all other times; refill: median elapsed time of readThread's")
     print("activations / a half's playing time; margin: the emulator's queue (two blocks) against the")
     print("longest stretch of refills.")
 

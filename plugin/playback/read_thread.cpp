@@ -20,6 +20,7 @@
 #include "playback/voice_pack.h"
 #include "sys/decode_cost.h"
 #include "sys/observation.h"
+#include "sys/setup_pause.h"
 
 namespace parlando {
 namespace {
@@ -72,6 +73,20 @@ bool stopOutput() {
 SceUInt restMicroseconds(uint32_t sliceMicroseconds) {
     const SceUInt longest = blockMicroseconds(engine.decoder.sampleRate) / 4;
     return sliceMicroseconds < longest ? sliceMicroseconds : longest;
+}
+
+// Tremor sets a stream up (its codebooks) in the first decode call, in one piece of many
+// milliseconds; between two books readThread rests once it has held the processor this long, as
+// long as it held it, as between slices.
+constexpr uint32_t SetupStretchMicroseconds = 2000;
+uint32_t setupWorkStarted = 0;
+
+void restDuringSetup() {
+    const uint32_t worked = sceKernelGetSystemTimeLow() - setupWorkStarted;
+    if (worked < SetupStretchMicroseconds) return;
+    // A book far longer than the stretch (a crafted one) rests no longer than two stretches.
+    sceKernelDelayThread(worked < 2 * SetupStretchMicroseconds ? worked : 2 * SetupStretchMicroseconds);
+    setupWorkStarted = sceKernelGetSystemTimeLow();
 }
 
 // A half is decoded one block at a time; a slice that comes short ends the clip's share of the
@@ -155,24 +170,34 @@ void writeVoiceDeadline() {
     reportPage();
 }
 
-void play() {
-    if (!stopOutput()) return;
-    const PendingRequest request = takeRequest();
+// False when the clip cannot be played; the line then goes on without it.
+bool openAndFillFirstHalf(const PendingRequest& request) {
     if (request.init(&engine.decoder) == 0 || !openClip(request)) {
         markUnplayable();
         sys::observeClipOutcome(sys::ClipOutcome::Failed, 0, 0);
-        return;
+        return false;
     }
     // A rate of 0 would divide by zero below and reserve the hardware's default rate.
     if (engine.decoder.sampleRate == 0) {
         closeDecoder();
         markUnplayable();
         sys::observeClipOutcome(sys::ClipOutcome::Failed, 0, 0);
-        return;
+        return false;
     }
     writeVoiceDeadline();
     sys::observeClipOutcome(sys::ClipOutcome::Opened, engine.decoder.sampleRate, 0);
     engine.firstHalfCount = decodeHalf(firstHalf());
+    return true;
+}
+
+void play() {
+    if (!stopOutput()) return;
+    const PendingRequest request = takeRequest();
+    setupWorkStarted = sceKernelGetSystemTimeLow();
+    sys::setSetupPause(restDuringSetup);
+    const bool filled = openAndFillFirstHalf(request);
+    sys::setSetupPause(nullptr);
+    if (!filled) return;
     if (!prepareChannel(engine.decoder.sampleRate)) {
         // Accepted but silent: the line waits as if its clip had not opened yet.
         closeDecoder();

@@ -427,8 +427,10 @@ def timing_case(name, cpu, clips, voices, rates):
                      cpu=cpu, pack=pack, settings="AutoPlay = 0\n")
         underruns = timing.underruns(played.printed) - timing.tail_underruns(rates)
         with_clips, without = timing.tick_ms(played.trace), timing.tick_ms(silent.trace)
-        figures = "%d underruns while clips played; %.2f ms a tick with clips, %.2f without" % (
-            max(0, underruns), with_clips, without)
+        figures = "%d underruns while clips played; %.2f ms a tick with clips, %.2f without; the plug-in held the " \
+                  "processor %.1f ms at most, %.1f ms while opening a clip" % (
+                      max(0, underruns), with_clips, without, max(timing.plugin_stretches(played.printed), default=0) / 1000,
+                      max(timing.plugin_stretches(played.printed, openings=True), default=0) / 1000)
         check(underruns <= 0 and with_clips <= without * (1 + TICK_LIMIT), figures)
         compare_heard(played, rates, lossy=False)
         return ": " + figures

@@ -28,12 +28,25 @@ def tick_ms(trace):
     return (end["us"] - start["us"]) / 1000.0 / max(1, end["tick"] - start["tick"])
 
 
-def plugin_stretches(printed):
+# readThread waits for soundThread's answer to a stop (flag bits: exit, stopped) before it opens a
+# clip; its next wait on the flag comes once the clip's first half is decoded.
+STOP_ANSWER_WAIT = re.compile(r"sceKernelWaitEventFlag\((\d+), 20000800,")
+FLAG_WAIT = re.compile(r"sceKernelWaitEventFlag\((\d+), ")
+
+
+def plugin_stretches(printed, openings=None):
     """Each stretch, in microseconds, that the plug-in's threads held the processor without a
     thread of the game running or the processor idling in between; an interrupt's pass through
-    the idle thread does not end a stretch (needs the emulator's log)."""
-    stretches, current = [], 0
+    the idle thread does not end a stretch (needs the emulator's log). With `openings` True only
+    the stretches that end while readThread stops a clip and opens the next one (up to its first
+    half), with False only the others."""
+    stretches, current, opening, read_flag = [], 0, False, None
     for line in printed.splitlines():
+        answer, wait = STOP_ANSWER_WAIT.search(line), FLAG_WAIT.search(line)
+        if answer:
+            opening, read_flag = True, answer.group(1)
+        elif wait and wait.group(1) == read_flag:
+            opening = False
         match = SWITCH.search(line)
         if not match:
             continue
@@ -41,7 +54,8 @@ def plugin_stretches(printed):
         if source in PLUGIN_THREADS:
             current += ran
         elif not (source.startswith("idle") and ran <= INTERRUPT_PASS_US) and current:
-            stretches.append(current)
+            if openings is None or openings == opening:
+                stretches.append(current)
             current = 0
     return stretches
 

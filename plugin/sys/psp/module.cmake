@@ -22,7 +22,7 @@ set(prxcheck ${CMAKE_BINARY_DIR}/prxtools/prxcheck)
 # The C library of handheld programs; its loops must stay loops, not calls of themselves.
 add_library(parlando_psp_runtime STATIC
   runtime/bytes.cpp runtime/heap.cpp runtime/module_heap.cpp runtime/division.cpp runtime/sort.cpp
-  runtime/c_library.cpp)
+  runtime/setup_pause.cpp runtime/c_library.cpp)
 target_include_directories(parlando_psp_runtime PUBLIC ${PROJECT_SOURCE_DIR}/plugin)
 target_compile_options(parlando_psp_runtime PRIVATE -fno-builtin -fno-tree-loop-distribute-patterns)
 

@@ -7,6 +7,7 @@
 #include "sys/psp/runtime/bytes.h"
 #include "sys/psp/runtime/division.h"
 #include "sys/psp/runtime/module_heap.h"
+#include "sys/psp/runtime/setup_pause.h"
 #include "sys/psp/runtime/sort.h"
 
 using namespace parlando::runtime;
@@ -67,7 +68,10 @@ void free(void* data) {
     if (data != nullptr) heapFree(moduleHeap(), data);
 }
 
+// Tremor sorts once for each codebook and floor while it sets a stream up: a point where the
+// thread may rest.
 void qsort(void* elements, size_t count, size_t elementBytes, CompareElements compare) {
+    pauseSetup();
     sortElements(elements, count, elementBytes, compare);
 }
 
