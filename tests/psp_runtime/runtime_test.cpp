@@ -184,10 +184,11 @@ void expectSortedLikeTheStandard(size_t count, int distinctKeys, const char* ord
         for (size_t t = 1; t < Bytes; ++t) values[i].bytes[t] = uint8_t(i >> (8 * (t % 4)));
     }
     std::vector<uint8_t> buffer(count * Bytes + misalign);
-    std::memcpy(buffer.data() + misalign, values.data(), count * Bytes);
+    // Copied bytewise: with no elements the vectors may hold no storage at all.
+    std::copy_n(reinterpret_cast<const uint8_t*>(values.data()), count * Bytes, buffer.data() + misalign);
     sortElements(buffer.data() + misalign, count, Bytes, compareKeys<Bytes>);
     std::vector<Keyed<Bytes>> sorted(count);
-    std::memcpy(sorted.data(), buffer.data() + misalign, count * Bytes);
+    std::copy_n(buffer.data() + misalign, count * Bytes, reinterpret_cast<uint8_t*>(sorted.data()));
 
     std::vector<Keyed<Bytes>> expected = values;
     std::stable_sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) { return a.key() < b.key(); });
