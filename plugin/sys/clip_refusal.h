@@ -1,0 +1,41 @@
+// Why a decoder's open routine refused a clip. The handheld is told nothing (a clip it cannot play
+// is skipped in silence); the desktop keeps the first reason given since it was last taken, so
+// that a tool can say why the handheld will not play a clip.
+#pragma once
+
+#include <cstdint>
+
+namespace parlando::sys {
+
+// `detail` says more where a reason has a value to show: named with each reason.
+enum class ClipRefusal : uint8_t {
+    None,
+    FileNotOpened,        // a loose clip file that cannot be opened
+    ClipTooShort,         // fewer bytes than the format's minimum; detail: the bytes there are
+    HeaderCut,            // the clip ends inside its header
+    NotRiffWave,          // no "RIFF" ... "WAVE" ... "fmt " at the start
+    FmtNotCanonical,      // a "fmt " chunk of other than 16 bytes; detail: its size
+    ChunkBeforeData,      // no "data" right behind "fmt "; detail: the chunk id there, as 4 bytes
+    ChannelCount,         // detail: the channels
+    SampleWidth,          // samples of other than 16 bits; detail: the bits per sample
+    LengthUnknown,        // a loose file whose end cannot be found
+    NotAtracFormat,       // detail: the format tag
+    BlockAlignTooLarge,   // detail: the block alignment
+    NoFactBeforeData,     // the length in frames is unknown
+    ChunksPastHeader,     // the chunks before "data" pass the bytes read at open or the RIFF size
+    AtracLibraryRefused,  // detail: the library's error code
+    NotVorbisStart,       // the first page is not one intact Vorbis identification page
+    BlockSizeTooLarge,    // detail: the long block's size in samples
+    HeaderPagesBroken,    // the header pages after the first are cut, damaged or out of turn
+    HeaderPagesTooLong,   // detail: the bytes the header pages pass the bound by
+    CodebookTooLarge,     // detail: the used entries of the first book past the bound
+    HeaderHeapTooLarge,   // detail: the header heap need in bytes, where known
+    SetupMalformed,       // the setup header holds what the stream decoder refuses
+    ChainedStream,        // the last page is of another logical stream; detail: its serial
+    LastPageNotFound,     // no intact page within the scan's bound from the end
+    StreamDecoderRefused, // detail: the stream decoder's error code, as unsigned
+};
+
+void refuseClip(ClipRefusal reason, uint32_t detail = 0);
+
+}  // namespace parlando::sys
