@@ -60,6 +60,10 @@ def clips():
     seed("voice_pack_fuzzer", "unsorted.pak", pack(b"ogg", [(9, b"x" * 30), (3, b"y" * 20), (9, b"z")]))
     seed("voice_pack_fuzzer", "count_past_index.pak", pack(b"at3", [(1, b"")], count=50000)[:8 + 12 * 3 + 5])
     seed("voice_pack_fuzzer", "count_too_large.pak", pack(b"WAV!", [(1, b"a")], count=50001))
+    seed("clipcheck_fuzzer", "wav.pak", pack(b"wav", [(5, short), (17, long_stereo), (17, short), (3, short)]))
+    seed("clipcheck_fuzzer", "list_chunk.pak", pack(b"wav", [(1, short[:36] + b"LIST\4\0\0\0INFO" + short[36:])]))
+    ogg = (fixtures / "ogg" / "mono_22050.ogg").read_bytes()
+    seed("clipcheck_fuzzer", "ogg.pak", pack(b"ogg", [(1, ogg), (2, ogg + b"junk")]))
 
 
 def sector_pad(data):
@@ -104,6 +108,7 @@ def disc():
     for name, data in files.items():
         image += data + b"\0" * (2048 * (len(data) // 2048 + 1) - len(data))
     seed("discsplice_run_fuzzer", "game.iso", image)
+    seed("clipcheck_fuzzer", "game.iso", image)
     seed("discsplice_scan_fuzzer", "file_list", file_list)
     seed("discsplice_scan_fuzzer", "mc1", files["ev.mc1"])
 

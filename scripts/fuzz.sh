@@ -9,7 +9,7 @@ seconds=${1:-60}
 parallel=${2:-$(nproc)}
 build=build-fuzz
 targets=(settings_fuzzer voice_pack_fuzzer wav_fuzzer at3_fuzzer ogg_fuzzer discsplice_scan_fuzzer discsplice_run_fuzzer
-         prxpack_fuzzer prxcheck_fuzzer)
+         prxpack_fuzzer prxcheck_fuzzer clipcheck_fuzzer)
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPARLANDO_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target fuzzers
