@@ -131,6 +131,11 @@ RefusalText describeRate(const std::string& format, uint32_t rate, const std::st
 
 RefusalText describeLength(const std::string& format, int32_t totalFrames, const std::string& fileName) {
     const std::string why = totalFrames == 0 ? "it holds no samples" : "its length is unknown";
+    // A header written to a pipe may say 0 bytes of samples while they follow it.
+    if (format == "wav" && totalFrames == 0)
+        return {"no-samples", "plays nothing on the handheld: its \"data\" chunk is empty; if samples follow it, "
+                              "rewrite it with: sox --ignore-length " + fileName + " -b 16 -e signed-integer fixed/" +
+                              fileName};
     return {"no-samples", "plays nothing on the handheld: " + why + "; " + fixCommand(format, fileName, {})};
 }
 
