@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The whole path of a voice patch, on the example in examples/dialog/:
 #   1. speak every voiced line to a clip (espeak-ng), as WAV and as Ogg Vorbis;
-#   2. pack the clips with cliphoard;
-#   3. make the game's disc image with the original, unvoiced scenario;
-#   4. write the voiced scenario into the image with discsplice;
-#   5. play it with the plug-in in parlando-host, from the image and a memory stick with the pack.
+#   2. check the clips against the voiced scenario with clipcheck;
+#   3. pack the clips with cliphoard;
+#   4. make the game's disc image with the original, unvoiced scenario;
+#   5. write the voiced scenario into the image with discsplice;
+#   6. play it with the plug-in in parlando-host, from the image and a memory stick with the pack.
 # Everything lands in build/demo/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -26,7 +27,7 @@ timed() {
 
 build() {
   cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
-  cmake --build build -j"$(nproc)" --target parlando-host cliphoard discsplice > /dev/null
+  cmake --build build -j"$(nproc)" --target parlando-host clipcheck cliphoard discsplice > /dev/null
 }
 
 speak_clips() {
@@ -39,6 +40,8 @@ speak_clips() {
   done < "$example/lines.txt"
   rm -f "$out/speech.wav"
 }
+
+check_clips() { "$root/build/bin/clipcheck" "$out/clips" "$example/voiced"; }
 
 pack_clips() {
   mkdir -p "$out/packs"
@@ -64,6 +67,7 @@ mkdir -p "$out"
 step "building"; timed "build" build
 step "speaking the voiced lines with espeak-ng"; timed "clips (espeak-ng, sox, oggenc)" speak_clips
 ls "$out/clips"
+step "checking the clips against the voiced scenario: clipcheck"; timed "clipcheck" check_clips
 step "packing the clips: cliphoard"; timed "cliphoard" pack_clips
 step "making the game's disc image: xorriso"; timed "disc image (xorriso)" make_disc
 step "writing the voiced scenario into the image: discsplice"; timed "discsplice" insert_scenarios

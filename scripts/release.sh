@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the release from the checkout: the handheld module, cliphoard and discsplice for Linux
-# (static) and for Windows (MinGW-w64, static runtime), the install text, the lines for the custom
+# (static) and for Windows (MinGW-w64, static runtime), clipcheck for Linux (static, its firmware
+# stand-in without FFmpeg's ATRAC decoding), the install text, the lines for the custom
 # firmwares' game plug-in lists and SHA256SUMS; writes dist/parlando-<version>/,
 # dist/parlando-<version>.zip and dist/parlando-<version>-ppsspp.zip, the archive PPSSPP installs
 # from ("parlando/plugin.ini" and "parlando/parlando.prx", nothing else). Every build starts
@@ -35,6 +36,15 @@ tools() {
   cmake --build "$dir" -j"$jobs" --target cliphoard discsplice
 }
 
+# clipcheck runs the plug-in's decoders on the firmware stand-in: a whole desktop build, of which
+# only clipcheck is made.
+clipcheck() {
+  cmake -S . -B "$work/linux-clipcheck" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DPARLANDO_ATRAC_DECODING=OFF \
+    -DCMAKE_DISABLE_FIND_PACKAGE_Freetype=ON "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG -ffile-prefix-map=$root/=" \
+    "-DCMAKE_EXE_LINKER_FLAGS_RELEASE=-static -s"
+  cmake --build "$work/linux-clipcheck" -j"$jobs" --target clipcheck
+}
+
 # The module's build also runs its static check.
 module() {
   BUILD_DIR=$work/psp scripts/build-psp.sh
@@ -55,7 +65,8 @@ stage() {
   mkdir -p "$out/plugin-lines" "$out/linux" "$out/windows"
   install -m 0644 "$module_file" "$out/parlando.prx"
   install -m 0644 release/plugin-lines/* "$out/plugin-lines/"
-  install -m 0755 "$work/linux/bin/cliphoard" "$work/linux/bin/discsplice" "$out/linux/"
+  install -m 0755 "$work/linux/bin/cliphoard" "$work/linux/bin/discsplice" "$work/linux-clipcheck/bin/clipcheck" \
+    "$out/linux/"
   install -m 0644 "$work/windows/bin/cliphoard.exe" "$work/windows/bin/discsplice.exe" "$out/windows/"
   install_text "$version" > "$out/INSTALL.txt"
   if grep -q '@' "$out/INSTALL.txt"; then
@@ -78,6 +89,8 @@ rm -rf "$work"
 mkdir -p "$work"
 echo "release: building the tools for Linux"
 step linux-tools tools linux "-DCMAKE_EXE_LINKER_FLAGS_RELEASE=-static -s"
+echo "release: building clipcheck for Linux"
+step linux-clipcheck clipcheck
 echo "release: building the tools for Windows"
 step windows-tools tools windows -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake \
   "-DCMAKE_EXE_LINKER_FLAGS_RELEASE=-s -Wl,--no-insert-timestamp"

@@ -8,8 +8,9 @@ archive beside it (parlando-VERSION-ppsspp.zip: plugin.ini and the module only, 
 emulator's own zip install, run by PPSSPPZipInstall, puts into PSP/PLUGINS/parlando/ while it
 takes the main archive for no plug-in), that the
 Linux programs need no library and the Windows programs only Windows' own, and runs the unpacked
-Linux programs on the example: its clips packed by cliphoard, its voiced scenario written by
-discsplice into its disc image, both read back independently. Prints one line per failure and
+Linux programs on the example: its clips checked by clipcheck against the voiced scenario (and
+one clip it must refuse), packed by cliphoard, its voiced scenario written by discsplice into its
+disc image, both read back independently. Prints one line per failure and
 ends with status 1 if there was any.
 """
 import configparser
@@ -127,12 +128,13 @@ def elf_is_static(path):
 
 
 def check_programs(root, version):
-    for tool in ("cliphoard", "discsplice"):
+    for tool in ("cliphoard", "discsplice", "clipcheck"):
         linux = os.path.join(root, "linux", tool)
         check(os.access(linux, os.X_OK) and elf_is_static(linux), tool + " for Linux is a static executable")
         result = run([linux, "--version"])
         check(result.returncode == 0 and result.stdout == "%s %s\n" % (tool, version),
               "%s --version: %r" % (tool, result.stdout))
+    for tool in ("cliphoard", "discsplice"):
         exe = os.path.join(root, "windows", tool + ".exe")
         dump = run(["x86_64-w64-mingw32-objdump", "-p", exe])
         dlls = {line.split(":", 1)[1].strip().lower() for line in dump.stdout.splitlines() if "DLL Name:" in line}
@@ -170,9 +172,26 @@ def check_pack(pack, tag, ids, clips):
     check(offset == len(data), pack + ": clips end at the pack's end")
 
 
+def check_clipcheck(root, clips, ids):
+    clipcheck = os.path.join(root, "linux", "clipcheck")
+    result = run([clipcheck, clips, os.path.join(EXAMPLE, "voiced")])
+    summary = ("clips: %d, playable: %d, not played: 0\nvoice codes: %d in 1 scenario files, without a clip: 0; "
+               "clips no code names: 0\n" % (2 * len(ids), 2 * len(ids), len(ids)))
+    check(result.returncode == 0 and summary in result.stdout and
+          result.stdout.endswith("Every clip plays and every voice code has its clip.\n"), "clipcheck: " + result.stdout)
+    refused = os.path.join(os.path.dirname(clips), "refused")
+    os.makedirs(refused)
+    subprocess.run(["sox", "-n", "-r", "22050", "-b", "24", os.path.join(refused, "v1.wav"), "synth", "0.5", "sine", "440"],
+                   check=True)
+    result = run([clipcheck, refused])
+    check(result.returncode == 1 and result.stdout.startswith("v1.wav: refused on the handheld: a \"fmt \" chunk of 40 bytes"),
+          "clipcheck on a 24-bit clip: " + result.stdout)
+
+
 def check_cliphoard(root, work):
     clips, packs = os.path.join(work, "clips"), os.path.join(work, "packs")
     ids = make_clips(clips)
+    check_clipcheck(root, clips, ids)
     os.makedirs(packs)
     result = run([os.path.join(root, "linux", "cliphoard"), clips], cwd=packs)
     check(result.returncode == 0 and result.stdout == "Collecting files...\nCreating ogg.pak, files: %d\n"
