@@ -1,9 +1,8 @@
 #include "stick_view.h"
 
-#include <memory>
-
-#include <cctype>
+#include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "core/game_context.h"
 #include "game/supported_games.h"
@@ -17,15 +16,9 @@ using standin::PathParts;
 
 const PathParts GameFolderParts = {"PSP", "parlando", "zero"};
 
-bool sameIgnoringCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
-// Forwards the paths below the game folder to a folder device, optionally renaming one file.
+// Forwards the paths below the game folder to a folder device, optionally renaming one file. The
+// plug-in spells the game folder and "voice.pak" always alike; the folder device finds what lies
+// below in any letter case.
 class GameFolderView final : public standin::IoDevice {
 public:
     GameFolderView(const std::filesystem::path& root, std::string renamedFrom, std::string renamedTo)
@@ -38,7 +31,7 @@ public:
             return nullptr;
         }
         if (!from_.empty()) {
-            if (inside.size() != 1 || !sameIgnoringCase(inside[0], from_)) {
+            if (inside.size() != 1 || inside[0] != from_) {
                 error = standin::ErrorFileNotFound;
                 return nullptr;
             }
@@ -48,20 +41,16 @@ public:
     }
 
     bool isDirectory(const PathParts& path) override {
-        if (path.size() <= GameFolderParts.size()) {
-            for (size_t i = 0; i < path.size(); ++i)
-                if (!sameIgnoringCase(path[i], GameFolderParts[i])) return false;
-            return true;
-        }
+        if (path.size() <= GameFolderParts.size()) return std::equal(path.begin(), path.end(), GameFolderParts.begin());
         PathParts inside;
         return from_.empty() && below(path, inside) && folder_->isDirectory(inside);
     }
 
 private:
     static bool below(const PathParts& path, PathParts& inside) {
-        if (path.size() <= GameFolderParts.size()) return false;
-        for (size_t i = 0; i < GameFolderParts.size(); ++i)
-            if (!sameIgnoringCase(path[i], GameFolderParts[i])) return false;
+        if (path.size() <= GameFolderParts.size() ||
+            !std::equal(GameFolderParts.begin(), GameFolderParts.end(), path.begin()))
+            return false;
         inside.assign(path.begin() + long(GameFolderParts.size()), path.end());
         return true;
     }
