@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "firmware/stand_in.h"
@@ -113,6 +114,45 @@ TEST_F(WavDecoder, PackClipEndsAtItsOwnLastWholeFrame) {
     EXPECT_EQ(standin::openFileCount(), 1);  // the pack stays open
     closeVoicePack(&voicePack_);
 }
+
+// What is heard and the voice's length agree: exactly the data chunk's frames, never the chunks
+// behind it, and nothing for a data chunk of size 0 whatever bytes follow it.
+class WavDataChunk : public WavDecoder, public testing::WithParamInterface<bool> {
+protected:
+    bool open(const std::string& clip) { return GetParam() ? openInPack(clip) : openLoose(clip); }
+};
+
+TEST_P(WavDataChunk, ChunksBehindTheSamplesAreNotPlayed) {
+    const std::vector<int16_t> samples = rampSamples(2 * 1000);
+    std::string list = "LIST";
+    list += std::string("\x88\x01\0\0", 4) + "INFOISFT" + std::string(384, 'x');
+    ASSERT_TRUE(open(wavClip(2, 44100, samples) + list));
+    EXPECT_EQ(decoder.totalFrames, 1000);
+    int32_t delivered = 0;
+    const std::vector<int16_t> out = decode(Half, delivered);
+    EXPECT_EQ(delivered, 1000);
+    EXPECT_EQ(std::vector<int16_t>(out.begin(), out.begin() + 2000), samples);
+    EXPECT_TRUE(std::all_of(out.begin() + 2000, out.end(), [](int16_t s) { return s == 0; }));
+    decode(Half, delivered);
+    EXPECT_EQ(delivered, 0);
+    EXPECT_EQ(decoder.framesDelivered, 1000);
+    closeVoicePack(&voicePack_);
+}
+
+TEST_P(WavDataChunk, DataSizeZeroPlaysNothing) {
+    std::string clip = wavClip(1, 22050, rampSamples(3000));
+    clip.replace(40, 4, std::string(4, '\0'));
+    ASSERT_TRUE(open(clip));
+    EXPECT_EQ(decoder.totalFrames, 0);
+    int32_t delivered = -1;
+    const std::vector<int16_t> out = decode(Half, delivered);
+    EXPECT_EQ(delivered, 0);
+    EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](int16_t s) { return s == 0; }));
+    closeVoicePack(&voicePack_);
+}
+
+INSTANTIATE_TEST_SUITE_P(PackAndLoose, WavDataChunk, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Pack" : "Loose"; });
 
 TEST_F(WavDecoder, PackClipsUnder2048BytesAreRefused) {
     const std::string small = wavClip(2, 44100, rampSamples(2 * 500));  // 2044 bytes
