@@ -88,24 +88,32 @@ struct Mc1Copy {
     std::string origin;
 };
 
-// The copies that mc1 files carry and the game takes: by name, the first unmarked entry.
+// The copies that mc1 files carry and the game takes: by name, the first unmarked entry. The
+// entry table is read a piece at a time, however large a count the file claims.
 std::map<std::string, Mc1Copy> mc1Copies(discsplice::DiscImage& image, const std::vector<discsplice::FileRecord>& records,
                                          uint32_t mc1Extension) {
+    constexpr uint64_t EntriesAtOnce = 2048;
     std::map<std::string, Mc1Copy> copies;
     for (const discsplice::FileRecord& record : records) {
         if (mc1Extension == 0 || record.extension != mc1Extension) continue;
-        const std::vector<uint8_t> head = image.readExtent(record.sector, std::min<uint64_t>(record.size, 4));
-        if (head.size() < 4) continue;
-        const uint64_t count = le32(head.data());
-        const uint64_t tableEnd = std::min<uint64_t>(record.size, Mc1EntriesAt + Mc1EntryBytes * count);
-        const std::vector<uint8_t> table = image.readExtent(record.sector, tableEnd);
-        for (uint64_t j = 0; Mc1EntriesAt + Mc1EntryBytes * (j + 1) <= table.size(); ++j) {
-            const uint8_t* entry = table.data() + Mc1EntriesAt + Mc1EntryBytes * j;
+        const uint64_t start = record.sector * discsplice::SectorBytes;
+        const uint64_t inImage = start < image.length() ? std::min<uint64_t>(record.size, image.length() - start) : 0;
+        if (inImage < 4) continue;
+        uint8_t head[4];
+        image.readAt(start, head);
+        const uint64_t count = le32(head);
+        std::vector<uint8_t> entries;
+        for (uint64_t j = 0; j < count && Mc1EntriesAt + Mc1EntryBytes * (j + 1) <= inImage; ++j) {
+            if (j % EntriesAtOnce == 0) {
+                const uint64_t at = Mc1EntriesAt + Mc1EntryBytes * j;
+                entries.resize(size_t(std::min(Mc1EntryBytes * EntriesAtOnce, (inImage - at) / Mc1EntryBytes * Mc1EntryBytes)));
+                image.readAt(start + at, entries);
+            }
+            const uint8_t* entry = entries.data() + Mc1EntryBytes * (j % EntriesAtOnce);
             const std::string name(reinterpret_cast<const char*>(entry), strnlen(reinterpret_cast<const char*>(entry), Mc1NameBytes));
             const uint64_t offset = le32(entry + Mc1NameBytes), bytes = le32(entry + Mc1NameBytes + 4);
             if (name.empty() || uint8_t(name[0]) == Mark || offset + bytes > record.size) continue;
-            copies.emplace(name, Mc1Copy{record.sector * discsplice::SectorBytes + offset, bytes,
-                                         record.name + ".mc1 entry " + std::to_string(j)});
+            copies.emplace(name, Mc1Copy{start + offset, bytes, record.name + ".mc1 entry " + std::to_string(j)});
         }
     }
     return copies;
