@@ -15,9 +15,10 @@ enum class ClipRefusal : uint8_t {
     HeaderCut,            // the clip ends inside its header
     NotRiffWave,          // no "RIFF" ... "WAVE" ... "fmt " at the start
     FmtNotCanonical,      // a "fmt " chunk of other than 16 bytes; detail: its size
+    FmtTooShort,          // a "fmt " chunk under 16 bytes; detail: its size
     ChunkBeforeData,      // no "data" right behind "fmt "; detail: the chunk id there, as 4 bytes
     ChannelCount,         // detail: the channels
-    SampleWidth,          // samples of other than 16 bits; detail: the bits per sample
+    SampleWidth,          // a block alignment other than 2 bytes a channel; detail: the bits per sample
     LengthUnknown,        // a loose file whose end cannot be found
     NotAtracFormat,       // detail: the format tag
     BlockAlignTooLarge,   // detail: the block alignment
@@ -25,17 +26,24 @@ enum class ClipRefusal : uint8_t {
     ChunksPastHeader,     // the chunks before "data" pass the bytes read at open or the RIFF size
     AtracLibraryRefused,  // detail: the library's error code
     NotVorbisStart,       // the first page is not one intact Vorbis identification page
-    BlockSizeTooLarge,    // detail: the long block's size in samples
+    BlockSizes,           // blocks the module's heap or the format do not take; detail: the short
+                          // block's size in samples, and the long one's in the upper 16 bits
     HeaderPagesBroken,    // the header pages after the first are cut, damaged or out of turn
-    HeaderPagesTooLong,   // detail: the bytes the header pages pass the bound by
-    CodebookTooLarge,     // detail: the used entries of the first book past the bound
-    HeaderHeapTooLarge,   // detail: the header heap need in bytes, where known
-    SetupMalformed,       // the setup header holds what the stream decoder refuses
+    HeaderPagesTooLong,   // the header pages run past the bytes the walk may read
+    CodebookTooLarge,     // more used entries than the opening thread's stack holds; detail: the entries
+    HeaderHeapTooLarge,   // detail: what the headers need of the heap so far, in bytes
+    HeadersMalformed,     // the comment or setup header holds what the stream decoder refuses
     ChainedStream,        // the last page is of another logical stream; detail: its serial
     LastPageNotFound,     // no intact page within the scan's bound from the end
     StreamDecoderRefused, // detail: the stream decoder's error code, as unsigned
 };
 
 void refuseClip(ClipRefusal reason, uint32_t detail = 0);
+
+// For the open routines' checks: tells the reason and fails.
+inline bool refused(ClipRefusal reason, uint32_t detail = 0) {
+    refuseClip(reason, detail);
+    return false;
+}
 
 }  // namespace parlando::sys

@@ -70,11 +70,14 @@ Why whyRefused(const std::string& format, ClipRefusal reason, uint32_t detail) {
     case ClipRefusal::HeaderCut: return {"header-cut", "it ends inside its header"};
     case ClipRefusal::NotRiffWave: return {"not-riff-wave", "not a RIFF WAVE file with \"fmt \" first"};
     case ClipRefusal::FmtNotCanonical: return {"fmt-not-16-bytes", fmtSize(detail)};
+    case ClipRefusal::FmtTooShort:
+        return {"fmt-too-short", "a \"fmt \" chunk of " + std::to_string(detail) + " bytes, fewer than 16"};
     case ClipRefusal::ChunkBeforeData:
         return {"chunk-before-data", "a \"" + chunkId(detail) + "\" chunk between \"fmt \" and \"data\""};
     case ClipRefusal::ChannelCount:
         return {"channels", std::to_string(detail) + " channels, where the handheld plays 1 or 2", {true, false}};
     case ClipRefusal::SampleWidth:
+        if (detail == 16) return {"sample-width", "a block alignment other than 2 bytes a channel"};
         return {"sample-width", std::to_string(detail) + "-bit samples, where the handheld plays 16-bit ones"};
     case ClipRefusal::LengthUnknown: return {"length-unknown", "the end of the file cannot be found"};
     case ClipRefusal::NotAtracFormat:
@@ -89,20 +92,21 @@ Why whyRefused(const std::string& format, ClipRefusal reason, uint32_t detail) {
         return {"atrac-library", "the ATRAC library refuses its data (error " + hex(detail, 8) + ")"};
     case ClipRefusal::NotVorbisStart:
         return {"not-vorbis", "it does not begin with one intact Vorbis identification page"};
-    case ClipRefusal::BlockSizeTooLarge:
-        return {"block-size", "blocks of " + std::to_string(detail) +
-                                  " samples, where the module's heap takes blocks of at most 4096"};
+    case ClipRefusal::BlockSizes:
+        return {"block-sizes", "blocks of " + std::to_string(detail & 0xFFFF) + " and " + std::to_string(detail >> 16) +
+                                   " samples, where the module takes 64 to 4096, the short ones no longer"};
     case ClipRefusal::HeaderPagesBroken:
         return {"header-pages", "its header pages are cut, damaged or not in turn"};
     case ClipRefusal::HeaderPagesTooLong:
         return {"headers-too-long", "its comment and setup headers take more than 131072 bytes"};
     case ClipRefusal::CodebookTooLarge:
         return {"codebook-too-large", "a codebook of " + std::to_string(detail) +
-                                          " used entries or more, where readThread's stack holds 1808"};
+                                          " entries, more used ones than readThread's stack holds (1808)"};
     case ClipRefusal::HeaderHeapTooLarge:
-        return {"header-heap", "its headers need more of the module's heap than the 140288 bytes they may take"};
-    case ClipRefusal::SetupMalformed:
-        return {"setup-header", "its setup header holds what the stream decoder refuses"};
+        return {"header-heap", "its headers need " + std::to_string(detail) +
+                                   " bytes or more of the module's heap, more than the 140288 they may take"};
+    case ClipRefusal::HeadersMalformed:
+        return {"headers", "its comment or setup header holds what the stream decoder refuses"};
     case ClipRefusal::ChainedStream:
         return {"chained", "more than one logical stream (a chained file, the last page of stream " + hex(detail, 8) + ")"};
     case ClipRefusal::LastPageNotFound:
