@@ -6,8 +6,8 @@
 
 #include "core/game_context.h"
 #include "game/supported_games.h"
-#include "io_errors.h"
-#include "stand_in.h"
+#include "firmware/io_errors.h"
+#include "firmware/stand_in.h"
 
 namespace clipcheck {
 namespace {

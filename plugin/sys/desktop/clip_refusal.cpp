@@ -4,7 +4,7 @@
 
 #include <mutex>
 
-#include "clip_refusal.h"
+#include "sys/desktop/clip_refusal.h"
 
 namespace parlando::sys {
 namespace {
