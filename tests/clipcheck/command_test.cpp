@@ -42,8 +42,7 @@ TEST_F(Command, RefusedClipsAndCodesWithoutClipsAreOneLineEach) {
     testing_media::writeFile(folder.path() / "scenarios/chap2.bin", "#3v #4v");
     const CommandResult result = clipcheck(clips() + " " + scenarios());
     EXPECT_EQ(result.status, 1);
-    EXPECT_NE(result.output.find("\nv3.wav: refused on the handheld: a \"LIST\" chunk between"), std::string::npos)
-        << result.output;
+    EXPECT_EQ(result.output.rfind("v3.wav: refused on the handheld: a \"LIST\" chunk between", 0), 0u) << result.output;
     EXPECT_NE(result.output.find("\n#4v in chap2.bin: no clip v4.wav\n"), std::string::npos) << result.output;
     EXPECT_NE(result.output.find("not played: 1 (chunk-before-data 1)"), std::string::npos) << result.output;
     EXPECT_NE(result.output.find("without a clip: 1"), std::string::npos) << result.output;

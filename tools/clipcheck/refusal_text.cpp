@@ -2,6 +2,9 @@
 
 #include <cstdio>
 
+#include "playback/ogg/ogg_last_page.h"
+#include "playback/ogg/ogg_open_bounds.h"
+
 namespace clipcheck {
 namespace {
 
@@ -98,19 +101,23 @@ Why whyRefused(const std::string& format, ClipRefusal reason, uint32_t detail) {
     case ClipRefusal::HeaderPagesBroken:
         return {"header-pages", "its header pages are cut, damaged or not in turn"};
     case ClipRefusal::HeaderPagesTooLong:
-        return {"headers-too-long", "its comment and setup headers take more than 131072 bytes"};
+        return {"headers-too-long", "its comment and setup headers take more than " +
+                                        std::to_string(parlando::MaxHeaderPageBytes) + " bytes"};
     case ClipRefusal::CodebookTooLarge:
         return {"codebook-too-large", "a codebook of " + std::to_string(detail) +
-                                          " entries, more used ones than readThread's stack holds (1808)"};
+                                          " entries, more used ones than readThread's stack holds (" +
+                                          std::to_string(parlando::maxCodebookUsedEntries(parlando::OggOpenBounds.stackBytes)) + ")"};
     case ClipRefusal::HeaderHeapTooLarge:
         return {"header-heap", "its headers need " + std::to_string(detail) +
-                                   " bytes or more of the module's heap, more than the 140288 they may take"};
+                                   " bytes or more of the module's heap, more than the " +
+                                   std::to_string(parlando::OggOpenBounds.heapShare) + " they may take"};
     case ClipRefusal::HeadersMalformed:
         return {"headers", "its comment or setup header holds what the stream decoder refuses"};
     case ClipRefusal::ChainedStream:
         return {"chained", "more than one logical stream (a chained file, the last page of stream " + hex(detail, 8) + ")"};
     case ClipRefusal::LastPageNotFound:
-        return {"last-page", "no intact Ogg page near its end (bytes after the stream?)"};
+        return {"last-page", "no intact Ogg page found within the " + std::to_string(parlando::MaxLastPageScanBytes) +
+                                 " bytes read back from its end (other bytes behind the stream?)"};
     case ClipRefusal::StreamDecoderRefused:
         return {"stream-decoder", "the stream decoder refuses it (error " + std::to_string(int32_t(detail)) + ")"};
     case ClipRefusal::None: break;

@@ -2,18 +2,20 @@
 
 #include <cstring>
 
+#include "sys/clip_refusal.h"
+
 namespace parlando {
 namespace {
 
 constexpr uint8_t FullSegment = 255;  // a packet goes on past a segment of this size
 
-bool fail(HeaderPages* pages) {
+bool fail(HeaderPages* pages, sys::ClipRefusal reason = sys::ClipRefusal::HeaderPagesBroken) {
     pages->failed = true;
-    return false;
+    return sys::refused(reason);
 }
 
 bool readExactly(HeaderPages* pages, uint8_t* into, uint32_t count) {
-    if (count > pages->byteLimit - pages->tally.bytes) return fail(pages);
+    if (count > pages->byteLimit - pages->tally.bytes) return fail(pages, sys::ClipRefusal::HeaderPagesTooLong);
     pages->tally.bytes += count;
     return pages->read(into, 1, count, pages->source) == count || fail(pages);
 }

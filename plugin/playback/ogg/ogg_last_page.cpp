@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "playback/ogg/ogg_page.h"
+#include "sys/clip_refusal.h"
 #include "sys/firmware.h"
 
 namespace parlando {
@@ -125,9 +126,11 @@ bool lastPageIsOf(TailScan* scan, uint32_t serial) {
     for (int64_t begin = scan->end; begin > 0 && !scan->failed;) {
         begin = begin > StepBytes ? begin - StepBytes : 0;
         uint32_t last = 0;
-        if (lastPageFrom(scan, begin, &last)) return !scan->failed && last == serial;
+        if (!lastPageFrom(scan, begin, &last)) continue;
+        if (scan->failed) break;
+        return last == serial || sys::refused(sys::ClipRefusal::ChainedStream, last);
     }
-    return false;
+    return sys::refused(sys::ClipRefusal::LastPageNotFound);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "core/little_endian.h"
 #include "playback/ogg/ogg_page.h"
+#include "sys/clip_refusal.h"
 
 namespace parlando {
 namespace {
@@ -42,8 +43,10 @@ bool readVorbisFirstPage(const uint8_t* page, uint32_t count, VorbisFirstPage* f
 }
 
 bool isPlayableVorbisStream(const VorbisFirstPage& first) {
-    return first.channels >= 1 && first.channels <= MaxChannels && first.halfBlocks[0] >= MinHalfBlock &&
-           first.halfBlocks[0] <= first.halfBlocks[1] && first.halfBlocks[1] <= MaxHalfBlock;
+    if (first.channels < 1 || first.channels > MaxChannels) return sys::refused(sys::ClipRefusal::ChannelCount, first.channels);
+    if (first.halfBlocks[0] < MinHalfBlock || first.halfBlocks[0] > first.halfBlocks[1] || first.halfBlocks[1] > MaxHalfBlock)
+        return sys::refused(sys::ClipRefusal::BlockSizes, (2 * first.halfBlocks[0]) | (2 * first.halfBlocks[1]) << 16);
+    return true;
 }
 
 }  // namespace parlando

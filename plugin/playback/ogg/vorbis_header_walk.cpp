@@ -4,6 +4,7 @@
 #include "playback/ogg/vorbis_header_bits.h"
 #include "playback/ogg/vorbis_heap_tally.h"
 #include "playback/ogg/vorbis_setup_backends.h"
+#include "sys/clip_refusal.h"
 
 namespace parlando {
 namespace {
@@ -48,7 +49,15 @@ bool skipBytes(HeaderWalk* walk, uint32_t count) {
 bool read(HeaderWalk* walk, uint32_t count, uint32_t* value) { return readHeaderBits(&walk->bits, count, value); }
 bool skip(HeaderWalk* walk, uint64_t count) { return skipHeaderBits(&walk->bits, count); }
 
-bool withinHeap(const HeaderWalk* walk) { return heapNeed(walk->tally, walk->pages.tally) <= walk->heapShare; }
+bool withinHeap(const HeaderWalk* walk) {
+    const uint64_t need = heapNeed(walk->tally, walk->pages.tally);
+    return need <= walk->heapShare ||
+           sys::refused(sys::ClipRefusal::HeaderHeapTooLarge, need > UINT32_MAX ? UINT32_MAX : uint32_t(need));
+}
+
+bool tooManyUsedEntries(const CodebookShape& book) {
+    return sys::refused(sys::ClipRefusal::CodebookTooLarge, book.entries);
+}
 
 // Vendor string, then a count of strings each with its length.
 bool walkComment(HeaderWalk* walk) {
@@ -74,7 +83,8 @@ bool walkListedLengths(HeaderWalk* walk, CodebookShape* book) {
     for (uint32_t i = 0; i < book->entries; ++i) {
         if (sparse && !read(walk, 1, &bit)) return false;
         if (bit == 0) continue;
-        if (++book->usedEntries > walk->maxUsedEntries || !skip(walk, 5)) return false;
+        if (++book->usedEntries > walk->maxUsedEntries) return tooManyUsedEntries(*book);
+        if (!skip(walk, 5)) return false;
     }
     return true;
 }
@@ -83,7 +93,8 @@ bool walkListedLengths(HeaderWalk* walk, CodebookShape* book) {
 // codewords (the decoder refuses the same).
 bool walkOrderedLengths(HeaderWalk* walk, const CodebookShape& book) {
     uint32_t length = 0;
-    if (book.entries > walk->maxUsedEntries || !read(walk, 5, &length)) return false;
+    if (book.entries > walk->maxUsedEntries) return tooManyUsedEntries(book);
+    if (!read(walk, 5, &length)) return false;
     for (uint32_t i = 0, run = 0; i < book.entries; i += run) {
         ++length;
         if (length > 32 || !read(walk, bitWidth(book.entries - i), &run) || run > book.entries - i) return false;
