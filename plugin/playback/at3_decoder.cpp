@@ -7,6 +7,7 @@
 #include "playback/decoder_table.h"
 #include "playback/pcm_frames.h"
 #include "playback/wav_format.h"
+#include "sys/clip_refusal.h"
 #include "sys/firmware.h"
 
 namespace parlando {
@@ -43,13 +44,22 @@ alignas(64) uint8_t headerBuffer[HeaderBufferBytes];
 alignas(64) uint16_t decodeBuffer[DecodeBufferFrames * 2];
 
 
+using sys::ClipRefusal;
+using sys::refused;
+
 // The format fields are copied before the checks that follow them.
 bool formatAcceptable(const uint8_t* header, uint32_t fmtSize, ClipDecoder* record) {
-    if (!startsRiffWaveFmt(header) || fmtSize < MinimumFmtBytes) return false;
+    if (!startsRiffWaveFmt(header)) return refused(ClipRefusal::NotRiffWave);
+    if (fmtSize < MinimumFmtBytes) return refused(ClipRefusal::FmtTooShort, fmtSize);
     setClipFormat(record, readWavFormat(header));
-    return (record->formatTag == FormatAtrac3 || record->formatTag == FormatExtensible) &&
-           record->channels <= MaximumChannels && record->blockAlign <= MaximumBlockAlign;
+    if (record->formatTag != FormatAtrac3 && record->formatTag != FormatExtensible)
+        return refused(ClipRefusal::NotAtracFormat, record->formatTag);
+    if (record->channels > MaximumChannels) return refused(ClipRefusal::ChannelCount, record->channels);
+    if (record->blockAlign > MaximumBlockAlign) return refused(ClipRefusal::BlockAlignTooLarge, record->blockAlign);
+    return true;
 }
+
+bool chunksPastHeader() { return refused(ClipRefusal::ChunksPastHeader); }
 
 // Walks the chunks behind "fmt " to "data", taking the length from "fact" on the way. Every
 // chunk header must lie within the RIFF size and within the bytes read, so a clip whose
@@ -57,20 +67,23 @@ bool formatAcceptable(const uint8_t* header, uint32_t fmtSize, ClipDecoder* reco
 // nothing wraps.
 bool lengthKnown(const uint8_t* header, uint32_t bytes, uint32_t fmtSize, ClipDecoder* record) {
     const uint32_t riffSize = readU32(header + RiffSizeAt);
-    if (fmtSize > bytes) return false;
+    if (fmtSize > bytes) return chunksPastHeader();
     uint32_t at = WavFmtFieldsAt + fmtSize;
-    if (riffSize < at) return false;
+    if (riffSize < at) return chunksPastHeader();
     record->totalFrames = -1;
-    if (riffSize < at + 8 || at + 8 > bytes || std::memcmp(header + at, "data", 4) == 0) return false;
+    if (riffSize < at + 8 || at + 8 > bytes) return chunksPastHeader();
+    if (std::memcmp(header + at, "data", 4) == 0) return refused(ClipRefusal::NoFactBeforeData);
     for (;;) {
         const uint32_t size = readU32(header + at + 4);
         if (std::memcmp(header + at, "fact", 4) == 0 && size >= 4 && riffSize >= at + 12 && at + 12 <= bytes)
             record->totalFrames = int32_t(readU32(header + at + 8));
-        if (size > bytes) return false;
+        if (size > bytes) return chunksPastHeader();
         const uint32_t next = at + 8 + size;
-        if (riffSize < next + 8 || next + 8 > bytes) return false;
-        if (std::memcmp(header + next, "data", 4) == 0)
-            return record->totalFrames != -1 && readU32(header + next + 4) <= riffSize - next;
+        if (riffSize < next + 8 || next + 8 > bytes) return chunksPastHeader();
+        if (std::memcmp(header + next, "data", 4) == 0) {
+            if (record->totalFrames == -1) return refused(ClipRefusal::NoFactBeforeData);
+            return readU32(header + next + 4) <= riffSize - next || chunksPastHeader();
+        }
         at = next;
     }
 }
@@ -93,10 +106,13 @@ int at3Open(const void* source, int fromPack) {
     } else {
         at3.file = fileOpen(static_cast<const char*>(source), sys::IoReadOnly);
     }
-    if (at3.file == 0) return 0;
+    if (at3.file == 0) return refused(ClipRefusal::FileNotOpened);
     at3.headerBytes = fileRead(headerBuffer, 1, readSize, at3.file);
     at3.clipBytesRead = at3.headerBytes;
-    if (at3.headerBytes < MinimumClipBytes) return failOpen();
+    if (at3.headerBytes < MinimumClipBytes) {
+        refused(ClipRefusal::ClipTooShort, at3.headerBytes);
+        return failOpen();
+    }
     ClipDecoder* record = at3.record;
     const uint32_t fmtSize = wavFmtBytes(headerBuffer);
     if (!formatAcceptable(headerBuffer, fmtSize, record) || !lengthKnown(headerBuffer, at3.headerBytes, fmtSize, record))
@@ -106,7 +122,10 @@ int at3Open(const void* source, int fromPack) {
     at3.readIndex = 0;
     at3.remainingFrames = 1;
     at3.atracId = sceAtracSetDataAndGetID(headerBuffer, at3.headerBytes);
-    if (at3.atracId < 0) return failOpen();
+    if (at3.atracId < 0) {
+        refused(ClipRefusal::AtracLibraryRefused, uint32_t(at3.atracId));
+        return failOpen();
+    }
     at3.endFlag = 0;
     return 1;
 }

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "playback/vorbis_header_bounds.h"
+#include "playback/ogg/ogg_open_bounds.h"
 #include "test_files.h"
 #include "vorbis_header_craft.h"
 
@@ -95,7 +95,7 @@ std::string chainedOgg() {
 
 std::string oggWithHugeCodebook() {
     vorbis_craft::Headers headers = vorbis_craft::splitClip(oggFixture("stereo_44100_long"));
-    headers.setup = vorbis_craft::withCodebooks(headers.setup, {{parlando::MaxCodebookUsedEntries + 1}});
+    headers.setup = vorbis_craft::withCodebooks(headers.setup, {{parlando::maxCodebookUsedEntries(parlando::OggOpenBounds.stackBytes) + 1}});
     return vorbis_craft::pageClip(headers);
 }
 

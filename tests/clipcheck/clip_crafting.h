@@ -16,9 +16,9 @@ struct Wav {
     uint16_t bits = 16;
     uint32_t frames = 4410;
     uint32_t fmtBytes = 16;
-    std::string between;
+    std::string between{};
     uint32_t declaredData = ~0u;
-    std::string after;  // chunks behind the samples
+    std::string after{};  // chunks behind the samples
 };
 std::string wav(const Wav& clip);
 // The LIST chunk that a sound tool writes with its default options: its name as the software.

@@ -76,8 +76,9 @@ TEST_P(ClipVerdict, ReasonAsPackClipAndAsLooseClip) {
         EXPECT_EQ(clip.verdict.playable, *reason == 0);
         EXPECT_EQ(clip.verdict.message.empty(), *reason == 0) << clip.verdict.message;
         // Every refusal of a clip the tools can rewrite names the command that does it.
-        if (std::string(c.format) != "at3" && *reason != 0 && clip.verdict.reason != "header-cut")
+        if (std::string(c.format) != "at3" && *reason != 0 && clip.verdict.reason != "header-cut") {
             EXPECT_NE(clip.verdict.message.find(std::string("fixed/") + name), std::string::npos) << clip.verdict.message;
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include "playback/ogg/vorbis_header_walk.h"
 #include "playback/pack_stream.h"
 #include "playback/pcm_frames.h"
+#include "sys/clip_refusal.h"
 #include "sys/firmware.h"
 
 namespace parlando {
@@ -48,10 +49,18 @@ bool headersFit(void* dataSource, const ov_callbacks& callbacks) {
     static uint8_t page[VorbisFirstPageBytes];
     VorbisFirstPage first{};
     const size_t got = callbacks.read_func(page, 1, sizeof page, dataSource);
-    const bool fits = readVorbisFirstPage(page, uint32_t(got), &first) && isPlayableVorbisStream(first) &&
-                      areVorbisHeadersBounded(callbacks.read_func, dataSource, first, OggOpenBounds);
+    const bool fits =
+        (readVorbisFirstPage(page, uint32_t(got), &first) || sys::refused(sys::ClipRefusal::NotVorbisStart)) &&
+        isPlayableVorbisStream(first) &&
+        (areVorbisHeadersBounded(callbacks.read_func, dataSource, first, OggOpenBounds) ||
+         sys::refused(sys::ClipRefusal::HeadersMalformed));
     return callbacks.seek_func(dataSource, 0, sys::SeekSet) == 0 && fits &&
            isLastPageOfStream(callbacks, dataSource, first.serial);
+}
+
+bool streamOpened(void* dataSource, const ov_callbacks& callbacks) {
+    const int result = ov_open_callbacks(dataSource, &ogg.stream, nullptr, 0, callbacks);
+    return result == 0 || sys::refused(sys::ClipRefusal::StreamDecoderRefused, uint32_t(result));
 }
 
 int oggOpen(const void* source, int fromPack) {
@@ -64,19 +73,18 @@ int oggOpen(const void* source, int fromPack) {
         callbacks = &packStreamCallbacks;
     } else {
         ogg.looseFile = fileOpen(static_cast<const char*>(source), sys::IoReadOnly);
-        if (ogg.looseFile == 0) return 0;
+        if (ogg.looseFile == 0) return sys::refused(sys::ClipRefusal::FileNotOpened);
         dataSource = &ogg.looseFile;
         callbacks = &looseFileCallbacks;
     }
-    if (!headersFit(dataSource, *callbacks) ||
-        ov_open_callbacks(dataSource, &ogg.stream, nullptr, 0, *callbacks) != 0) {
+    if (!headersFit(dataSource, *callbacks) || !streamOpened(dataSource, *callbacks)) {
         if (!fromPack) fileClose(ogg.looseFile);
         return 0;
     }
     fillFormat(ogg.record, ov_info(&ogg.stream, -1));
     if (ogg.record->channels > MaxChannels) {
         ov_clear(&ogg.stream);
-        return 0;
+        return sys::refused(sys::ClipRefusal::ChannelCount, ogg.record->channels);
     }
     ogg.record->framesDelivered = 0;
     ogg.record->totalFrames = totalFrames(&ogg.stream);
