@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "clip_sets.h"
+#include "little_endian.h"
 #include "report.h"
 #include "scenario_codes.h"
 
@@ -47,9 +48,7 @@ const fs::path& workFolder() {
     return folder.path;
 }
 
-uint32_t entryCount(const uint8_t* data, size_t size) {
-    return size < 4 ? 0 : uint32_t(data[0]) | uint32_t(data[1]) << 8 | uint32_t(data[2]) << 16 | uint32_t(data[3]) << 24;
-}
+uint32_t entryCount(const uint8_t* data, size_t size) { return size < 4 ? 0 : byte_order::readLe32(data); }
 
 }  // namespace
 

@@ -10,29 +10,20 @@
 namespace clipcraft {
 namespace {
 
-void putU32(std::string& bytes, uint32_t value) {
-    for (int i = 0; i < 4; ++i) bytes.push_back(char(value >> (8 * i)));
-}
-
-void putU16(std::string& bytes, uint16_t value) {
-    bytes.push_back(char(value));
-    bytes.push_back(char(value >> 8));
-}
-
 std::string fmtChunk(const Wav& clip) {
     const uint16_t blockAlign = uint16_t(clip.channels * clip.bits / 8);
     std::string fmt = "fmt ";
-    putU32(fmt, clip.fmtBytes);
-    putU16(fmt, clip.fmtBytes == 40 ? 0xFFFE : 1);
-    putU16(fmt, clip.channels);
-    putU32(fmt, clip.rate);
-    putU32(fmt, clip.rate * blockAlign);
-    putU16(fmt, blockAlign);
-    putU16(fmt, clip.bits);
-    if (clip.fmtBytes >= 18) putU16(fmt, uint16_t(clip.fmtBytes - 18));
+    testing_media::appendLe32(fmt, clip.fmtBytes);
+    testing_media::appendLe16(fmt, clip.fmtBytes == 40 ? 0xFFFE : 1);
+    testing_media::appendLe16(fmt, clip.channels);
+    testing_media::appendLe32(fmt, clip.rate);
+    testing_media::appendLe32(fmt, clip.rate * blockAlign);
+    testing_media::appendLe16(fmt, blockAlign);
+    testing_media::appendLe16(fmt, clip.bits);
+    if (clip.fmtBytes >= 18) testing_media::appendLe16(fmt, uint16_t(clip.fmtBytes - 18));
     if (clip.fmtBytes == 40) {
-        putU16(fmt, clip.bits);
-        putU32(fmt, clip.channels == 1 ? 4 : 3);
+        testing_media::appendLe16(fmt, clip.bits);
+        testing_media::appendLe32(fmt, clip.channels == 1 ? 4 : 3);
         fmt += std::string("\x01\x00\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 16);
     }
     return fmt;
@@ -55,10 +46,10 @@ std::string fixturePath(const std::string& folder, const std::string& name) {
 std::string wav(const Wav& clip) {
     const std::string data = samples(clip);
     std::string body = "WAVE" + fmtChunk(clip) + clip.between + "data";
-    putU32(body, clip.declaredData == ~0u ? uint32_t(data.size()) : clip.declaredData);
+    testing_media::appendLe32(body, clip.declaredData == ~0u ? uint32_t(data.size()) : clip.declaredData);
     body += data + clip.after;
     std::string file = "RIFF";
-    putU32(file, uint32_t(body.size()));
+    testing_media::appendLe32(file, uint32_t(body.size()));
     return file + body;
 }
 
@@ -66,10 +57,10 @@ std::string listChunk(const std::string& software) {
     std::string value = software + '\0';
     if (value.size() % 2) value.push_back('\0');
     std::string info = "INFOISFT";
-    putU32(info, uint32_t(software.size() + 1));
+    testing_media::appendLe32(info, uint32_t(software.size() + 1));
     info += value;
     std::string chunk = "LIST";
-    putU32(chunk, uint32_t(info.size()));
+    testing_media::appendLe32(chunk, uint32_t(info.size()));
     return chunk + info;
 }
 

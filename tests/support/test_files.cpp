@@ -51,4 +51,14 @@ CommandResult runCommand(const std::string& command) {
     return result;
 }
 
+void appendLe16(std::string& bytes, uint16_t value) {
+    bytes.push_back(char(value));
+    bytes.push_back(char(value >> 8));
+}
+
+void appendLe32(std::string& bytes, uint32_t value) {
+    appendLe16(bytes, uint16_t(value));
+    appendLe16(bytes, uint16_t(value >> 16));
+}
+
 }  // namespace testing_media

@@ -2,6 +2,7 @@
 // commands run with their output caught.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -25,6 +26,10 @@ private:
 // Both throw when the file cannot be written or read; writeFile makes the missing folders.
 void writeFile(const fs::path& path, const std::string& bytes);
 std::string readFile(const fs::path& path);
+
+// Little-endian fields appended to bytes being made.
+void appendLe16(std::string& bytes, uint16_t value);
+void appendLe32(std::string& bytes, uint32_t value);
 
 // The text as one word for the shell.
 std::string shellQuoted(const std::string& text);

@@ -9,34 +9,21 @@
 #include "sys/module_info.h"
 
 namespace testing_media {
-namespace {
-
-void putU32(std::string& bytes, uint32_t value) {
-    for (int i = 0; i < 4; ++i) bytes.push_back(char(value >> (8 * i)));
-}
-
-void putU16(std::string& bytes, uint16_t value) {
-    bytes.push_back(char(value));
-    bytes.push_back(char(value >> 8));
-}
-
-}  // namespace
-
 std::string wavClip(uint16_t channels, uint32_t sampleRate, const std::vector<int16_t>& samples) {
     const auto dataBytes = uint32_t(samples.size() * 2);
     std::string clip = "RIFF";
-    putU32(clip, 36 + dataBytes);
+    appendLe32(clip, 36 + dataBytes);
     clip += "WAVEfmt ";
-    putU32(clip, 16);
-    putU16(clip, 1);
-    putU16(clip, channels);
-    putU32(clip, sampleRate);
-    putU32(clip, sampleRate * 2 * channels);
-    putU16(clip, uint16_t(2 * channels));
-    putU16(clip, 16);
+    appendLe32(clip, 16);
+    appendLe16(clip, 1);
+    appendLe16(clip, channels);
+    appendLe32(clip, sampleRate);
+    appendLe32(clip, sampleRate * 2 * channels);
+    appendLe16(clip, uint16_t(2 * channels));
+    appendLe16(clip, 16);
     clip += "data";
-    putU32(clip, dataBytes);
-    for (int16_t sample : samples) putU16(clip, uint16_t(sample));
+    appendLe32(clip, dataBytes);
+    for (int16_t sample : samples) appendLe16(clip, uint16_t(sample));
     return clip;
 }
 
@@ -52,15 +39,15 @@ std::vector<int16_t> rampSamples(uint32_t count, int16_t start, int16_t step) {
 
 std::string packBytes(const char* tag, const std::vector<std::pair<uint32_t, std::string>>& clips) {
     std::string pack;
-    putU32(pack, uint32_t(clips.size()));
+    appendLe32(pack, uint32_t(clips.size()));
     std::string tagBytes(tag);
     tagBytes.resize(4, '\0');
     pack += tagBytes;
     auto offset = uint32_t(8 + 12 * clips.size());
     for (const auto& [id, clip] : clips) {
-        putU32(pack, id);
-        putU32(pack, offset);
-        putU32(pack, uint32_t(clip.size()));
+        appendLe32(pack, id);
+        appendLe32(pack, offset);
+        appendLe32(pack, uint32_t(clip.size()));
         offset += uint32_t(clip.size());
     }
     for (const auto& clip : clips) pack += clip.second;

@@ -12,6 +12,7 @@
 #include "core/game_context.h"
 #include "core/startup.h"
 #include "file_io.h"
+#include "little_endian.h"
 #include "playback/voice_pack.h"
 #include "stick_view.h"
 #include "sys/firmware.h"
@@ -62,8 +63,7 @@ std::string whyPackRefused(const fs::path& pack) {
         got = file_io::readUpTo(file->file.get(), header, sizeof header);
     if (got < 0) return "it cannot be read";
     if (got < 4) return "it is shorter than its entry count";
-    const uint32_t count = uint32_t(header[0]) | uint32_t(header[1]) << 8 | uint32_t(header[2]) << 16 |
-                           uint32_t(header[3]) << 24;
+    const uint32_t count = byte_order::readLe32(header);
     if (count == 0 || count > parlando::MaxVoicePackEntries)
         return "its entry count " + std::to_string(count) + " is not 1 to " + std::to_string(parlando::MaxVoicePackEntries);
     if (got < 8) return "it ends inside its format tag";

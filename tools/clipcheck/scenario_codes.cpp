@@ -10,6 +10,7 @@
 #include "failure.h"
 #include "file_io.h"
 #include "file_list.h"
+#include "little_endian.h"
 #include "read_only_image.h"
 #include "volume_descriptors.h"
 
@@ -23,10 +24,6 @@ constexpr uint64_t Mc1EntriesAt = 16;
 constexpr uint64_t Mc1EntryBytes = 32;
 constexpr size_t Mc1NameBytes = 24;  // then the copy's offset and size inside the mc1 file
 constexpr uint8_t Mark = '_';
-
-uint32_t le32(const uint8_t* bytes) {
-    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
-}
 
 class CodeCollector {
 public:
@@ -101,7 +98,7 @@ std::map<std::string, Mc1Copy> mc1Copies(discsplice::DiscImage& image, const std
         if (inImage < 4) continue;
         uint8_t head[4];
         image.readAt(start, head);
-        const uint64_t count = le32(head);
+        const uint64_t count = byte_order::readLe32(head);
         std::vector<uint8_t> entries;
         for (uint64_t j = 0; j < count && Mc1EntriesAt + Mc1EntryBytes * (j + 1) <= inImage; ++j) {
             if (j % EntriesAtOnce == 0) {
@@ -111,7 +108,7 @@ std::map<std::string, Mc1Copy> mc1Copies(discsplice::DiscImage& image, const std
             }
             const uint8_t* entry = entries.data() + Mc1EntryBytes * (j % EntriesAtOnce);
             const std::string name(reinterpret_cast<const char*>(entry), strnlen(reinterpret_cast<const char*>(entry), Mc1NameBytes));
-            const uint64_t offset = le32(entry + Mc1NameBytes), bytes = le32(entry + Mc1NameBytes + 4);
+            const uint64_t offset = byte_order::readLe32(entry + Mc1NameBytes), bytes = byte_order::readLe32(entry + Mc1NameBytes + 4);
             if (name.empty() || uint8_t(name[0]) == Mark || offset + bytes > record.size) continue;
             copies.emplace(name, Mc1Copy{start + offset, bytes, record.name + ".mc1 entry " + std::to_string(j)});
         }
