@@ -33,6 +33,8 @@ enum class ClipRefusal : uint8_t {
     CodebookTooLarge,     // more used entries than the opening thread's stack holds; detail: the entries
     HeaderHeapTooLarge,   // detail: what the headers need of the heap so far, in bytes
     HeadersMalformed,     // the comment or setup header holds what the stream decoder refuses
+    CodewordsNotBuilt,    // codeword lengths that make no code the stream decoder builds; detail: the book
+    FloorRateTooLow,      // a floor of the first kind of rate 1, on which its look divides by zero; detail: the floor
     ChainedStream,        // the last page is of another logical stream; detail: its serial
     LastPageNotFound,     // no intact page within the scan's bound from the end
     StreamDecoderRefused, // detail: the stream decoder's error code, as unsigned

@@ -19,6 +19,7 @@
 using namespace parlando;
 using namespace ogg_test;
 using vorbis_craft::Codebook;
+using vorbis_craft::Lengths;
 using vorbis_craft::Tail;
 using vorbis_craft::withTail;
 
@@ -98,8 +99,8 @@ std::string withSecondPageByte(const vorbis_craft::Headers& headers, size_t offs
 const Crafted CraftedCases[] = {
     {"book_at_the_stack_bound", [](auto h) { return withBooks(h, {{MaxCodebookUsedEntries}}); }, true},
     {"book_one_over", [](auto h) { return withBooks(h, {{MaxCodebookUsedEntries + 1}}); }, false},
-    {"sparse_book_at_the_bound", [](auto h) { return withBooks(h, {{MaxCodebookUsedEntries, 1, true}}); }, true},
-    {"sparse_book_one_over", [](auto h) { return withBooks(h, {{MaxCodebookUsedEntries + 1, 1, true}}); }, false},
+    {"sparse_book_at_the_bound", [](auto h) { return withBooks(h, {{MaxCodebookUsedEntries, 1, Lengths::Flagged}}); }, true},
+    {"sparse_book_one_over", [](auto h) { return withBooks(h, {{MaxCodebookUsedEntries + 1, 1, Lengths::Flagged}}); }, false},
     {"ordered_book_of_a_million_entries", [](auto h) { return withBooks(h, {{1u << 20}}); }, false},
     {"valued_books_within_the_share", [](auto h) { return withBooks(h, std::vector<Codebook>(2, ValuedBook)); }, true},
     {"valued_books_over_the_share", [](auto h) { return withBooks(h, std::vector<Codebook>(12, ValuedBook)); }, false},

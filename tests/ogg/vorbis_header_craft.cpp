@@ -89,26 +89,40 @@ void skipCodebook(BitReader& bits) {
     bits.skip(values * valueBits);
 }
 
-// Lengths of a complete code: `shorter` entries one bit shorter than the rest.
+// Lengths of a complete code: some entries one bit shorter than the rest.
+std::vector<uint32_t> completeLengths(uint32_t entries) {
+    const int longest = width(entries - 1);
+    std::vector<uint32_t> lengths(entries, uint32_t(longest));
+    std::fill_n(lengths.begin(), (1u << longest) - entries, uint32_t(longest - 1));
+    return lengths;
+}
+
+void writeLengths(BitWriter& out, Lengths layout, const std::vector<uint32_t>& lengths) {
+    const auto entries = uint32_t(lengths.size());
+    out.write(layout == Lengths::InRuns, 1);
+    if (layout != Lengths::InRuns) {
+        out.write(layout == Lengths::Flagged, 1);
+        for (const uint32_t length : lengths) {
+            if (layout == Lengths::Flagged) out.write(length != 0, 1);
+            if (length != 0) out.write(length - 1, 5);
+        }
+        return;
+    }
+    if (entries == 0 || lengths[0] == 0 || !std::is_sorted(lengths.begin(), lengths.end()) || lengths.back() > 32)
+        throw std::invalid_argument("lengths in runs must ascend from 1 to at most 32");
+    out.write(lengths[0] - 1, 5);
+    for (uint32_t i = 0, length = lengths[0]; i < entries; ++length) {
+        const auto run = uint32_t(std::count(lengths.begin() + i, lengths.end(), length));
+        out.write(run, width(entries - i));
+        i += run;
+    }
+}
+
 void writeCodebook(BitWriter& out, const Codebook& book) {
-    const int longest = width(book.entries - 1);
-    const uint32_t shorter = (1u << longest) - book.entries;
     out.write(0x564342, 24);
     out.write(book.dimensions, 16);
     out.write(book.entries, 24);
-    if (book.sparse) {
-        out.write(0, 1);
-        out.write(1, 1);
-        for (uint32_t i = 0; i < book.entries; ++i) {
-            out.write(1, 1);
-            out.write(uint32_t(i < shorter ? longest - 2 : longest - 1), 5);
-        }
-    } else {
-        out.write(1, 1);
-        out.write(uint32_t(longest - 2), 5);
-        out.write(shorter, width(book.entries));
-        out.write(book.entries - shorter, width(book.entries - shorter));
-    }
+    writeLengths(out, book.layout, book.lengths.empty() ? completeLengths(book.entries) : book.lengths);
     if (book.dimensions <= 1) return out.write(0, 4);
     out.write(1, 4);
     out.write(0x60000000u | 1, 32);  // minimum and step, as packed floats
@@ -207,6 +221,10 @@ std::string commentPacket(const std::string& vendor, const std::vector<std::stri
     return packet + '\x01';
 }
 
+Codebook bookOfLengths(Lengths layout, const std::vector<uint32_t>& lengths) {
+    return {uint32_t(lengths.size()), 1, layout, lengths};
+}
+
 namespace {
 
 constexpr size_t CountAt = 7 * 8;
@@ -245,7 +263,7 @@ std::string withSetupTail(const std::string& setup, const Fields& tail) {
 namespace {
 
 Fields floorFields(const Tail& t) {
-    if (t.lineSpectral) return {{0, 16}, {8, 8}, {44100, 16}, {t.barkBands, 16}, {6, 6}, {80, 8}, {0, 4}, {t.floorBook, 8}};
+    if (t.lineSpectral) return {{0, 16}, {8, 8}, {t.floorRate, 16}, {t.barkBands, 16}, {6, 6}, {80, 8}, {0, 4}, {t.floorBook, 8}};
     Fields f{{1, 16}, {t.partitions, 5}};
     for (uint32_t i = 0; i < t.partitions; ++i) f.push_back({0, 4});
     f.insert(f.end(), {{t.classDimensions - 1, 3}, {0, 2}, {0, 8}, {1, 2}, {8, 4}});
@@ -259,7 +277,7 @@ Fields tailFields(const Tail& t) {
     Fields f{{0, 6}, {0, 16}, {0, 6}};
     const Fields floor = floorFields(t);
     f.insert(f.end(), floor.begin(), floor.end());
-    f.insert(f.end(), {{0, 6}, {2, 16}, {0, 24}, {0, 24}, {31, 24}, {t.residuePartitions - 1, 6}, {t.phraseBook, 8}});
+    f.insert(f.end(), {{0, 6}, {2, 16}, {0, 24}, {t.residueEnd, 24}, {31, 24}, {t.residuePartitions - 1, 6}, {t.phraseBook, 8}});
     for (uint32_t i = 0; i < t.residuePartitions; ++i) f.insert(f.end(), {{0, 3}, {0, 1}});
     f.insert(f.end(), {{0, 6}, {0, 16}, {0, 1}, {0, 1}, {0, 2}, {0, 8}, {0, 8}, {0, 8}, {t.modes - 1, 6}});
     for (uint32_t i = 0; i < t.modes; ++i) f.insert(f.end(), {{i & 1, 1}, {0, 16}, {0, 16}, {t.modeMapping, 8}});
@@ -267,9 +285,10 @@ Fields tailFields(const Tail& t) {
     return f;
 }
 
-std::string withTail(Headers headers, const std::function<void(Tail&, uint32_t)>& change) {
+std::string withTail(Headers headers, const std::function<void(Tail&, uint32_t)>& change,
+                     const std::vector<Codebook>& books) {
     const uint32_t ownBooks = codebookCount(headers.setup);
-    headers.setup = withCodebooks(headers.setup, {{256, 8}, {1000, 2}});
+    headers.setup = withCodebooks(headers.setup, books);
     Tail tail;
     change(tail, ownBooks);
     headers.setup = withSetupTail(headers.setup, tailFields(tail));

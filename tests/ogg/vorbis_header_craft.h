@@ -30,13 +30,20 @@ std::string withPageChecksum(std::string clip, size_t pageAt);
 // A comment packet: the vendor string and each comment.
 std::string commentPacket(const std::string& vendor, const std::vector<std::string>& comments);
 
-// A codebook with a complete set of codewords for `entries` entries, all used. With `dimensions`
-// above 1 it lists lattice values (lookup type 1), one bit each.
+// How a codebook lays out its codeword lengths: in runs of one length after another (the lengths
+// then ascend), one by one, or one by one each after a flag that tells whether the entry is used.
+enum class Lengths { InRuns, Listed, Flagged };
+// A codebook of `entries` entries with the codeword `lengths` given (0 for an unused entry) or,
+// with none given, a complete set of codewords, all used. With `dimensions` above 1 it lists
+// lattice values (lookup type 1), one bit each.
 struct Codebook {
     uint32_t entries;
     uint32_t dimensions = 1;
-    bool sparse = false;  // lengths listed one by one with a used flag, rather than in runs
+    Lengths layout = Lengths::InRuns;
+    std::vector<uint32_t> lengths = {};
 };
+// A book of one dimension with the codeword lengths given.
+Codebook bookOfLengths(Lengths layout, const std::vector<uint32_t>& lengths);
 // The setup packet with the books appended after its own (which it keeps at their numbers).
 std::string withCodebooks(const std::string& setup, const std::vector<Codebook>& books);
 
@@ -52,20 +59,25 @@ std::string withSetupTail(const std::string& setup, const Fields& tail);
 struct Tail {
     bool lineSpectral = false;  // the first kind of floor
     uint32_t floorBook = 0;     // its book
+    uint32_t floorRate = 44100;
     uint32_t barkBands = 32;    // and its bands
     uint32_t partitions = 1;    // of a floor of the second kind
     uint32_t classDimensions = 1;
     uint32_t residuePartitions = 1;
+    uint32_t residueEnd = 0;  // of the values it covers, from the first
     uint32_t phraseBook = 0;
     uint32_t modes = 2;
     uint32_t modeMapping = 0;
     bool framing = true;
 };
 Fields tailFields(const Tail& tail);
-// The clip's headers with two books after its own (one of 256 entries with 8-dimensional
-// values, one of 1000 entries in two dimensions to phrase residue partitions) and the tail
-// `change` makes, given the number of the clip's own books; paged.
-std::string withTail(Headers headers, const std::function<void(Tail&, uint32_t)>& change);
+// Two books for a tail: one of 256 entries with 8-dimensional values, one of 1000 entries in two
+// dimensions to phrase residue partitions.
+inline const std::vector<Codebook> TailBooks = {{256, 8}, {1000, 2}};
+// The clip's headers with `books` after its own and the tail `change` makes, given the number of
+// the clip's own books; paged.
+std::string withTail(Headers headers, const std::function<void(Tail&, uint32_t)>& change,
+                     const std::vector<Codebook>& books = TailBooks);
 
 // The plug-in's walk of the header pages after the first one: whether it lets the clip through
 // to the stream decoder, and how much it read.

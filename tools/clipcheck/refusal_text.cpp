@@ -113,6 +113,12 @@ Why whyRefused(const std::string& format, ClipRefusal reason, uint32_t detail) {
                                    std::to_string(parlando::OggOpenBounds.heapShare) + " they may take"};
     case ClipRefusal::HeadersMalformed:
         return {"headers", "its comment or setup header holds what the stream decoder refuses"};
+    case ClipRefusal::CodewordsNotBuilt:
+        return {"codewords", "the codeword lengths of codebook " + std::to_string(detail) +
+                                 " make no whole code, so the stream decoder cannot set that book up"};
+    case ClipRefusal::FloorRateTooLow:
+        return {"floor-rate", "floor " + std::to_string(detail) +
+                                  " of the first kind has a rate of 1, on which the stream decoder divides by zero"};
     case ClipRefusal::ChainedStream:
         return {"chained", "more than one logical stream (a chained file, the last page of stream " + hex(detail, 8) + ")"};
     case ClipRefusal::LastPageNotFound:

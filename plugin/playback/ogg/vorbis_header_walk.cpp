@@ -1,6 +1,7 @@
 #include "playback/ogg/vorbis_header_walk.h"
 
 #include "core/little_endian.h"
+#include "playback/ogg/vorbis_codeword_tree.h"
 #include "playback/ogg/vorbis_header_bits.h"
 #include "playback/ogg/vorbis_heap_tally.h"
 #include "playback/ogg/vorbis_setup_backends.h"
@@ -18,6 +19,8 @@ struct HeaderWalk {
     HeaderPages pages;
     HeaderBits bits;
     HeapTally tally;
+    uint32_t bookNumber;      // of the book being walked
+    CodewordTree codewords;   // of that book
     uint32_t maxUsedEntries;  // of a codebook
     uint64_t heapShare;
     uint32_t bookCount;
@@ -59,6 +62,15 @@ bool tooManyUsedEntries(const CodebookShape& book) {
     return sys::refused(sys::ClipRefusal::CodebookTooLarge, book.entries);
 }
 
+bool codewordsNotBuilt(const HeaderWalk* walk) {
+    return sys::refused(sys::ClipRefusal::CodewordsNotBuilt, walk->bookNumber);
+}
+
+// The next used entry's codeword, of `length` bits, in the book being walked.
+bool claim(HeaderWalk* walk, uint32_t length) {
+    return claimCodeword(&walk->codewords, length) || codewordsNotBuilt(walk);
+}
+
 // Vendor string, then a count of strings each with its length.
 bool walkComment(HeaderWalk* walk) {
     uint32_t length = 0;
@@ -79,12 +91,13 @@ bool walkComment(HeaderWalk* walk) {
 bool walkListedLengths(HeaderWalk* walk, CodebookShape* book) {
     uint32_t sparse = 0;
     uint32_t bit = 1;
+    uint32_t length = 0;
     if (!read(walk, 1, &sparse)) return false;
     for (uint32_t i = 0; i < book->entries; ++i) {
         if (sparse && !read(walk, 1, &bit)) return false;
         if (bit == 0) continue;
         if (++book->usedEntries > walk->maxUsedEntries) return tooManyUsedEntries(*book);
-        if (!skip(walk, 5)) return false;
+        if (!read(walk, 5, &length) || !claim(walk, length + 1)) return false;
     }
     return true;
 }
@@ -99,6 +112,8 @@ bool walkOrderedLengths(HeaderWalk* walk, const CodebookShape& book) {
         ++length;
         if (length > 32 || !read(walk, bitWidth(book.entries - i), &run) || run > book.entries - i) return false;
         if (run > 0 && ((run - 1) >> (length >> 1) >> ((length + 1) >> 1)) > 0) return false;
+        for (uint32_t k = 0; k < run; ++k)
+            if (!claim(walk, length)) return false;
     }
     return true;
 }
@@ -127,7 +142,8 @@ bool walkValues(HeaderWalk* walk, CodebookShape* book) {
     return withinHeap(walk) && skip(walk, uint64_t(book->valueCount) * (bitsPerValue + 1));
 }
 
-// A book of no dimensions would have the decoder divide by zero or loop without end.
+// A book of no dimensions would have the decoder divide by zero or loop without end; so would
+// one whose codewords it cannot build.
 bool walkCodebook(HeaderWalk* walk, CodebookShape* shape) {
     uint32_t sync = 0;
     uint32_t ordered = 0;
@@ -139,8 +155,10 @@ bool walkCodebook(HeaderWalk* walk, CodebookShape* shape) {
     addCodebookLengths(&walk->tally, book.entries);
     if (!withinHeap(walk) || !read(walk, 1, &ordered)) return false;
     if (ordered) book.usedEntries = book.entries;
-    if (!(ordered ? walkOrderedLengths(walk, book) : walkListedLengths(walk, &book)) || !walkValues(walk, &book))
-        return false;
+    beginCodewordTree(&walk->codewords);
+    if (!(ordered ? walkOrderedLengths(walk, book) : walkListedLengths(walk, &book))) return false;
+    if (!isCodewordTreeAccepted(walk->codewords)) return codewordsNotBuilt(walk);
+    if (!walkValues(walk, &book)) return false;
     addBuiltCodebook(&walk->tally, book);
     *shape = book;
     return withinHeap(walk);
@@ -152,8 +170,8 @@ bool walkSetup(HeaderWalk* walk, const VorbisFirstPage& first) {
     if (!nextBytes(walk, SetupHeader, sizeof SetupHeader) || !read(walk, 8, &walk->bookCount))
         return false;
     walk->bookCount += 1;
-    for (uint32_t i = 0; i < walk->bookCount; ++i)
-        if (!walkCodebook(walk, &walk->books[i])) return false;
+    for (walk->bookNumber = 0; walk->bookNumber < walk->bookCount; ++walk->bookNumber)
+        if (!walkCodebook(walk, &walk->books[walk->bookNumber])) return false;
     return walkSetupBackends(&walk->bits, first, walk->books, walk->bookCount, &walk->tally) &&
            skipRestOfPacket(&walk->pages) && withinHeap(walk);
 }

@@ -1,5 +1,7 @@
 #include "playback/ogg/vorbis_setup_backends.h"
 
+#include "sys/clip_refusal.h"
+
 namespace parlando {
 namespace {
 
@@ -7,6 +9,7 @@ constexpr uint32_t MaxPosts = 63;  // a floor's points besides its two ends
 
 struct FloorShape {
     bool lineSpectral;  // the first kind
+    uint32_t rate;
     uint32_t barkBands;
     uint32_t values;  // what a block's decode keeps of it per channel
 };
@@ -55,10 +58,10 @@ bool walkTimes(SetupWalk* walk) {
 
 // Line spectral pairs: its books must list values.
 bool walkFloor0(SetupWalk* walk, FloorShape* floor) {
-    uint32_t order = 0, rate = 0, ampBits = 0, ampDecibels = 0, bookCount = 0, book = 0;
-    if (!read(walk, 8, &order) || !read(walk, 16, &rate) || !read(walk, 16, &floor->barkBands) ||
+    uint32_t order = 0, ampBits = 0, ampDecibels = 0, bookCount = 0, book = 0;
+    if (!read(walk, 8, &order) || !read(walk, 16, &floor->rate) || !read(walk, 16, &floor->barkBands) ||
         !read(walk, 6, &ampBits) || !read(walk, 8, &ampDecibels) || !readCount(walk, 4, &bookCount) || order < 1 ||
-        rate < 1 || floor->barkBands < 1)
+        floor->rate < 1 || floor->barkBands < 1)
         return false;
     for (uint32_t i = 0; i < bookCount; ++i)
         if (!readBook(walk, &book) || !walk->books[book].hasValues) return false;
@@ -192,17 +195,22 @@ bool walkMappings(SetupWalk* walk) {
     return true;
 }
 
-// The tables made for one mode: its mapping's, and each submap's floor and residue looks.
-void addModeLooks(SetupWalk* walk, uint32_t longBlock, const MappingShape& mapping) {
+// The tables made for one mode: its mapping's, and each submap's floor and residue looks. The
+// look of a floor of the first kind divides by the Bark value of half its rate, which is 0 for a
+// rate of 1.
+bool addModeLooks(SetupWalk* walk, uint32_t longBlock, const MappingShape& mapping) {
     addMappingLook(walk->tally, mapping.submaps);
     for (uint32_t i = 0; i < mapping.submaps; ++i) {
         const FloorShape& floor = walk->floors[mapping.floors[i]];
+        if (floor.lineSpectral && floor.rate / 2 == 0)
+            return sys::refused(sys::ClipRefusal::FloorRateTooLow, mapping.floors[i]);
         if (floor.lineSpectral)
             addFloor0Look(walk->tally, walk->stream->halfBlocks[longBlock], floor.barkBands);
         else
             addFloor1Look(walk->tally);
         addResidueLook(walk->tally, walk->residues[mapping.residues[i]]);
     }
+    return true;
 }
 
 bool walkModes(SetupWalk* walk) {
@@ -213,7 +221,7 @@ bool walkModes(SetupWalk* walk) {
             !read(walk, 8, &mapping) || window != 0 || transform != 0 || mapping >= walk->mappingCount)
             return false;
         addSetupRecord(walk->tally, SetupRecord::Mode);
-        addModeLooks(walk, longBlock, walk->mappings[mapping]);
+        if (!addModeLooks(walk, longBlock, walk->mappings[mapping])) return false;
     }
     addModeTable(walk->tally, modes);
     return true;
