@@ -36,6 +36,35 @@ def pack(tag, clips, count=None):
     return header + index + b"".join(clip for _, clip in clips)
 
 
+def ogg_checksum(page):
+    checksum = 0
+    for byte in page:
+        checksum ^= byte << 24
+        for _ in range(8):
+            checksum = (checksum << 1 ^ 0x04C11DB7 if checksum & 0x80000000 else checksum << 1) & 0xFFFFFFFF
+    return checksum
+
+
+def ogg_sealed(data):
+    """The Ogg clip with each of its pages given its checksum again."""
+    data = bytearray(data)
+    at = 0
+    while data[at:at + 4] == b"OggS":
+        segments = data[at + 26]
+        end = at + 27 + segments + sum(data[at + 27:at + 27 + segments])
+        data[at + 22:at + 26] = bytes(4)
+        data[at + 22:at + 26] = struct.pack("<I", ogg_checksum(data[at:end]))
+        at = end
+    return bytes(data)
+
+
+def ogg_with_setup_bit(name, offset, bit):
+    """A clip with one bit of its setup header flipped and its pages sealed again."""
+    data = bytearray((fixtures / "ogg" / (name + ".ogg")).read_bytes())
+    data[offset] ^= 1 << bit
+    return ogg_sealed(data)
+
+
 def settings():
     keys = [("Volume", 100), ("AutoPlay", 2), ("WaitTimePerChar", 60), ("WaitTimeDialog", 800),
             ("WaitTimeDialogWithVoice", 500), ("SkipVoice", 1), ("DisableDialogTextSE", 1),
@@ -56,6 +85,9 @@ def clips():
         seed("at3_fuzzer", clip.name, clip.read_bytes())
     for clip in sorted((fixtures / "ogg").glob("*.ogg")):
         seed("ogg_fuzzer", clip.name, clip.read_bytes())
+    # Books whose codewords Tremor cannot build: past the walk, they would reach its first reads.
+    seed("ogg_fuzzer", "underfull_book.ogg", ogg_with_setup_bit("stereo_22050", 509, 2))
+    seed("ogg_fuzzer", "overfull_book.ogg", ogg_with_setup_bit("stereo_44100_q10", 2587, 0))
     seed("voice_pack_fuzzer", "wav.pak", pack(b"wav", [(5, short), (17, long_stereo), (90000, short)]))
     seed("voice_pack_fuzzer", "unsorted.pak", pack(b"ogg", [(9, b"x" * 30), (3, b"y" * 20), (9, b"z")]))
     seed("voice_pack_fuzzer", "count_past_index.pak", pack(b"at3", [(1, b"")], count=50000)[:8 + 12 * 3 + 5])
