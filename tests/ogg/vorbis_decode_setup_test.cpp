@@ -10,6 +10,7 @@
 #include "memory_clip.h"
 #include "ogg_test_media.h"
 #include "playback/decoder_table.h"
+#include "sys/desktop/clip_refusal.h"
 #include "vorbis_header_craft.h"
 
 using namespace ogg_test;
@@ -81,10 +82,12 @@ TEST_P(CodewordLengths, AreRefusedExactlyWhereTremorCannotBuildTheBook) {
 INSTANTIATE_TEST_SUITE_P(Books, CodewordLengths, testing::ValuesIn(LengthsCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+using parlando::sys::ClipRefusal;
+
 struct SetupCase {
     const char* name;
     std::function<std::string(vorbis_craft::Headers)> make;
-    bool opens;
+    ClipRefusal refusal;  // None: it opens
 };
 
 const Codebook OverfullBook = bookOfLengths(Lengths::Listed, {1, 1, 1});
@@ -98,20 +101,20 @@ std::string phrasedBy(vorbis_craft::Headers headers, uint32_t phraseBook, const 
 
 // Each refused clip here stopped the process with a division by zero in its first reads.
 const SetupCase SetupCases[] = {
-    {"residue_phrased_by_an_overfull_book", [](auto h) { return phrasedBy(h, 0, {OverfullBook}); }, false},
+    {"residue_phrased_by_an_overfull_book", [](auto h) { return phrasedBy(h, 0, {OverfullBook}); }, ClipRefusal::CodewordsNotBuilt},
     {"residue_phrased_by_a_book_after_an_underfull_one",
-     [](auto h) { return phrasedBy(h, 1, {UnderfullBook, {16}}); }, false},
-    {"residue_phrased_by_a_complete_book", [](auto h) { return phrasedBy(h, 1, {{3}, {16}}); }, true},
+     [](auto h) { return phrasedBy(h, 1, {UnderfullBook, {16}}); }, ClipRefusal::CodewordsNotBuilt},
+    {"residue_phrased_by_a_complete_book", [](auto h) { return phrasedBy(h, 1, {{3}, {16}}); }, ClipRefusal::None},
     {"line_spectral_floor_of_rate_1",
      [](auto h) {
          return withTail(h, [](Tail& t, uint32_t own) { t.lineSpectral = true, t.floorBook = own, t.floorRate = 1; });
      },
-     false},
+     ClipRefusal::FloorRateTooLow},
     {"line_spectral_floor_of_rate_2",
      [](auto h) {
          return withTail(h, [](Tail& t, uint32_t own) { t.lineSpectral = true, t.floorBook = own, t.floorRate = 2; });
      },
-     true},
+     ClipRefusal::None},
 };
 
 class DecodeSetups : public testing::TestWithParam<SetupCase> {};
@@ -123,8 +126,11 @@ TEST_P(DecodeSetups, AreRefusedAtOpenOrDecodeToTheEnd) {
     parlando::initOggDecoder(&decoder);
     Stick stick;
     const std::string path = stick.put("zero/ogg/v1.ogg", GetParam().make(longClipHeaders()));
-    ASSERT_EQ(decoder.open(path.c_str(), 0), int(GetParam().opens));
-    if (GetParam().opens) {
+    parlando::sys::takeClipRefusal();
+    const bool opens = GetParam().refusal == ClipRefusal::None;
+    ASSERT_EQ(decoder.open(path.c_str(), 0), int(opens));
+    EXPECT_EQ(parlando::sys::takeClipRefusal().reason, GetParam().refusal);
+    if (opens) {
         decodeToEnd(decoder, EngineFill);
         EXPECT_GT(decoder.framesDelivered, 0);
         std::vector<int16_t> frames(2 * EngineFill);
