@@ -90,6 +90,12 @@ std::string oggWithHugeCodebook() {
     return vorbis_craft::pageClip(headers);
 }
 
+std::string oggWithUnbuildableCodebook() {
+    vorbis_craft::Headers headers = vorbis_craft::splitClip(oggFixture("stereo_44100_long"));
+    headers.setup = vorbis_craft::withCodebooks(headers.setup, {vorbis_craft::bookOfLengths(vorbis_craft::Lengths::Listed, {1, 1, 1})});
+    return vorbis_craft::pageClip(headers);
+}
+
 std::string oggWithHeavyHeaders() {
     vorbis_craft::Headers headers = vorbis_craft::splitClip(oggFixture("stereo_44100_long"));
     headers.setup = vorbis_craft::withCodebooks(headers.setup, std::vector<vorbis_craft::Codebook>(12, {256, 8}));

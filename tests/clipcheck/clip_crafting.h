@@ -33,6 +33,8 @@ std::string at3WithFormatTag(uint16_t tag);
 std::string chainedOgg();
 // A codebook with more used entries than readThread's stack holds.
 std::string oggWithHugeCodebook();
+// A codebook whose codeword lengths make no whole code.
+std::string oggWithUnbuildableCodebook();
 // Headers that need more of the module's heap than their share.
 std::string oggWithHeavyHeaders();
 

@@ -42,6 +42,7 @@ const Case Cases[] = {
      "last-page", "last-page"},
     {"ogg_three_channels", "ogg", [] { return clipcraft::oggFixture("three_channels"); }, "channels", "channels"},
     {"ogg_huge_codebook", "ogg", clipcraft::oggWithHugeCodebook, "codebook-too-large", "codebook-too-large"},
+    {"ogg_codebook_of_no_whole_code", "ogg", clipcraft::oggWithUnbuildableCodebook, "codewords", "codewords"},
     {"ogg_heavy_headers", "ogg", clipcraft::oggWithHeavyHeaders, "header-heap", "header-heap"},
     {"ogg_not_vorbis", "ogg", [] { return clipcraft::oggFixture("not_vorbis"); }, "not-vorbis", "not-vorbis"},
     {"at3_plain", "at3", [] { return clipcraft::at3Fixture("at3p_mono_speech"); }, "", ""},
