@@ -34,6 +34,8 @@ enum class ClipRefusal : uint8_t {
     HeaderHeapTooLarge,   // detail: what the headers need of the heap so far, in bytes
     HeadersMalformed,     // the comment or setup header holds what the stream decoder refuses
     CodewordsNotBuilt,    // codeword lengths that make no code the stream decoder builds; detail: the book
+    LatticeOverflow,      // a lattice book on which the stream decoder's search for its count of values
+                          // passes the handheld's 32-bit long; detail: the book
     FloorRateTooLow,      // a floor of the first kind of rate 1, on which its look divides by zero; detail: the floor
     ChainedStream,        // the last page is of another logical stream; detail: its serial
     LastPageNotFound,     // no intact page within the scan's bound from the end

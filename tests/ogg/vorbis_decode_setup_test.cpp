@@ -1,6 +1,8 @@
 // Setups that Tremor takes at open but cannot finish when it first decodes: a codebook whose
 // codewords it cannot build (it clears that book and the later ones and goes on using them), or a
-// floor whose look divides by zero. The header walk refuses them as Tremor would fail on them.
+// floor whose look divides by zero. The header walk refuses them as Tremor would fail on them, and
+// lattice books on which Tremor's search for their count of values passes a 32-bit long (on the
+// handheld it may then count otherwise and read the rest of the setup apart).
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -99,7 +101,12 @@ std::string phrasedBy(vorbis_craft::Headers headers, uint32_t phraseBook, const 
         headers, [&](Tail& t, uint32_t own) { t.residueEnd = 256, t.phraseBook = own + phraseBook; }, books);
 }
 
-// Each refused clip here stopped the process with a division by zero in its first reads.
+std::string withBook(vorbis_craft::Headers headers, const Codebook& book) {
+    headers.setup = vorbis_craft::withCodebooks(headers.setup, {book});
+    return vorbis_craft::pageClip(headers);
+}
+
+// Each refused clip here but the lattices stopped the process with a division by zero in its first reads.
 const SetupCase SetupCases[] = {
     {"residue_phrased_by_an_overfull_book", [](auto h) { return phrasedBy(h, 0, {OverfullBook}); }, ClipRefusal::CodewordsNotBuilt},
     {"residue_phrased_by_a_book_after_an_underfull_one",
@@ -115,6 +122,14 @@ const SetupCase SetupCases[] = {
          return withTail(h, [](Tail& t, uint32_t own) { t.lineSpectral = true, t.floorBook = own, t.floorRate = 2; });
      },
      ClipRefusal::None},
+    // Over one entry Tremor takes 2 to the 30th, or the 31st. Two and three entries in 16
+    // dimensions hold 1 value each, but Tremor guesses 2 or 3 first and takes the next one's power
+    // too: 3 to the 16th fits, 4 to the 16th does not.
+    {"lattice_of_30_dimensions_over_1_entry", [](auto h) { return withBook(h, {1, 30, Lengths::InRuns, {1}}); }, ClipRefusal::None},
+    {"lattice_of_31_dimensions_over_1_entry", [](auto h) { return withBook(h, {1, 31, Lengths::InRuns, {1}}); },
+     ClipRefusal::LatticeOverflow},
+    {"lattice_of_16_dimensions_over_2_entries", [](auto h) { return withBook(h, {2, 16}); }, ClipRefusal::None},
+    {"lattice_of_16_dimensions_over_3_entries", [](auto h) { return withBook(h, {3, 16}); }, ClipRefusal::LatticeOverflow},
 };
 
 class DecodeSetups : public testing::TestWithParam<SetupCase> {};

@@ -116,6 +116,10 @@ Why whyRefused(const std::string& format, ClipRefusal reason, uint32_t detail) {
     case ClipRefusal::CodewordsNotBuilt:
         return {"codewords", "the codeword lengths of codebook " + std::to_string(detail) +
                                  " make no whole code, so the stream decoder cannot set that book up"};
+    case ClipRefusal::LatticeOverflow:
+        return {"lattice-values", "codebook " + std::to_string(detail) +
+                                      " spreads its values on a lattice whose size the stream decoder cannot find "
+                                      "within the handheld's 32-bit arithmetic"};
     case ClipRefusal::FloorRateTooLow:
         return {"floor-rate", "floor " + std::to_string(detail) +
                                   " of the first kind has a rate of 1, on which the stream decoder divides by zero"};

@@ -4,6 +4,7 @@
 #include "playback/ogg/vorbis_codeword_tree.h"
 #include "playback/ogg/vorbis_header_bits.h"
 #include "playback/ogg/vorbis_heap_tally.h"
+#include "playback/ogg/vorbis_lattice_values.h"
 #include "playback/ogg/vorbis_setup_backends.h"
 #include "sys/clip_refusal.h"
 
@@ -118,18 +119,6 @@ bool walkOrderedLengths(HeaderWalk* walk, const CodebookShape& book) {
     return true;
 }
 
-// The largest count whose power of the dimensions does not pass the entries.
-uint32_t latticeValues(uint32_t entries, uint32_t dimensions) {
-    if (dimensions <= 1) return dimensions == 0 ? 0 : entries;
-    uint32_t values = 0;
-    for (;;) {
-        uint64_t power = 1;
-        for (uint32_t i = 0; i < dimensions && power <= entries; ++i) power *= values + 1;
-        if (power > entries) return values;
-        ++values;
-    }
-}
-
 bool walkValues(HeaderWalk* walk, CodebookShape* book) {
     uint32_t lookup = 0;
     uint32_t bitsPerValue = 0;
@@ -137,7 +126,9 @@ bool walkValues(HeaderWalk* walk, CodebookShape* book) {
     if (lookup == 0) return true;
     if (lookup > 2 || !skip(walk, 64) || !read(walk, 4, &bitsPerValue) || !skip(walk, 1)) return false;
     book->hasValues = true;
-    book->valueCount = lookup == 1 ? latticeValues(book->entries, book->dimensions) : book->entries * book->dimensions;
+    book->valueCount = book->entries * book->dimensions;
+    if (lookup == 1 && !findLatticeValues(book->entries, book->dimensions, &book->valueCount))
+        return sys::refused(sys::ClipRefusal::LatticeOverflow, walk->bookNumber);
     addCodebookValues(&walk->tally, book->valueCount);
     return withinHeap(walk) && skip(walk, uint64_t(book->valueCount) * (bitsPerValue + 1));
 }
