@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/little_endian.h"
+
 namespace video {
 namespace {
 
@@ -31,7 +33,7 @@ const ColourTable& table() {
     return colours;
 }
 
-uint16_t pixel(const uint8_t* row, int x) { return uint16_t((row[2 * x] | row[2 * x + 1] << 8) & 0x7FFF); }
+uint16_t pixel(const uint8_t* row, int x) { return uint16_t(parlando::readU16(row + 2 * x) & 0x7FFF); }
 
 // Two rows of the screen into two rows of luma and one of each chroma.
 void convertRowPair(const uint8_t* top, const uint8_t* bottom, int width, const PlanarPicture& picture, int pair) {
