@@ -20,12 +20,6 @@ struct Elements {
         if (inWords) {
             auto* x = reinterpret_cast<uint32_t*>(at(a));
             auto* y = reinterpret_cast<uint32_t*>(at(b));
-            if (bytes == 4) {  // the pointers Tremor sorts
-                const uint32_t kept = *x;
-                *x = *y;
-                *y = kept;
-                return;
-            }
             for (size_t i = 0; i < bytes / 4; ++i) {
                 const uint32_t kept = x[i];
                 x[i] = y[i];
