@@ -87,8 +87,9 @@ bool chooseClipFormat() {
 
 void startUp() {
     if (!chooseClipFormat()) return;
-    readSettings(&settings, settingsPath());
-    writeSettings(&settings, settingsPath());
+    const char* path = settingsPath();
+    readSettings(&settings, path);
+    writeSettings(&settings, path);
     installPatches();
     if (!startPlayback()) return;
     setUpOverlay();

@@ -24,6 +24,17 @@ inline constexpr SupportedGame supportedGames[SupportedGameCount] = {
 
 inline constexpr uint32_t MaxPackPathLength = 32;
 
+constexpr bool packPathsFit() {
+    for (const SupportedGame& entry : supportedGames) {
+        uint32_t length = 0;
+        while (entry.packPath[length] != '\0') ++length;
+        if (length > MaxPackPathLength) return false;
+    }
+    return true;
+}
+// Start-up copies a pack path into a buffer of this size to move it onto the storage it runs from.
+static_assert(packPathsFit());
+
 inline constexpr const char* DiscIdPath = "disc0:/UMD_DATA.BIN";
 inline constexpr uint32_t DiscIdLength = 10;
 
