@@ -1,8 +1,6 @@
 // Packs, game folders and folders of clips as the handheld and cliphoard take them.
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include "clip_crafting.h"
 #include "clip_sets.h"
 #include "test_files.h"
@@ -12,27 +10,10 @@ namespace {
 namespace fs = std::filesystem;
 using clipcheck::ClipSet;
 
+using testing_media::packBytes;
+
 void putU32(std::string& bytes, size_t at, uint32_t value) {
     for (int i = 0; i < 4; ++i) bytes[at + i] = char(value >> (8 * i));
-}
-
-struct Entry {
-    uint32_t id;
-    std::string clip;
-};
-
-// A pack of the clips in the order given, each entry pointing at its clip.
-std::string pack(const char* tag, const std::vector<Entry>& entries) {
-    std::string bytes(8 + 12 * entries.size(), '\0');
-    putU32(bytes, 0, uint32_t(entries.size()));
-    std::memcpy(bytes.data() + 4, tag, std::min<size_t>(std::strlen(tag), 4));
-    for (size_t i = 0; i < entries.size(); ++i) {
-        putU32(bytes, 8 + 12 * i, entries[i].id);
-        putU32(bytes, 12 + 12 * i, uint32_t(bytes.size()));
-        putU32(bytes, 16 + 12 * i, uint32_t(entries[i].clip.size()));
-        bytes += entries[i].clip;
-    }
-    return bytes;
 }
 
 ClipSet checked(const fs::path& input) {
@@ -65,7 +46,7 @@ protected:
 
 TEST_F(ClipSets, PackEntriesTheLookupNeverReachesAreNotPlayed) {
     const std::string clip = clipcraft::wav({});
-    const ClipSet set = checked(put("wav.pak", pack("wav", {{5, clip}, {7, clip}, {7, clip}, {3, clip}, {0, clip}})));
+    const ClipSet set = checked(put("wav.pak", packBytes("wav", {{5, clip}, {7, clip}, {7, clip}, {3, clip}, {0, clip}})));
     EXPECT_EQ(set.format, "wav");
     EXPECT_EQ(reasons(set),
               (std::vector<std::string>{"id 5:", "id 7:", "id 7:unreachable", "id 3:unreachable", "id 0:unreachable"}));
@@ -74,19 +55,19 @@ TEST_F(ClipSets, PackEntriesTheLookupNeverReachesAreNotPlayed) {
 }
 
 TEST_F(ClipSets, PackEntryPastThePacksEndAndAnIndexCutShort) {
-    std::string bytes = pack("wav", {{1, clipcraft::wav({})}, {2, clipcraft::wav({})}});
+    std::string bytes = packBytes("wav", {{1, clipcraft::wav({})}, {2, clipcraft::wav({})}});
     putU32(bytes, 24, 0x7FFFFFF0);  // the second entry's offset
     const ClipSet past = checked(put("past.pak", bytes));
     EXPECT_EQ(reasons(past), (std::vector<std::string>{"id 1:", "id 2:header-cut"}));
     EXPECT_NE(past.clips[1].verdict.message.find("past the pack's end"), std::string::npos);
 
-    const ClipSet cut = checked(put("cut.pak", pack("wav", {{1, ""}, {2, ""}}).substr(0, 8 + 12 + 5)));
+    const ClipSet cut = checked(put("cut.pak", packBytes("wav", {{1, ""}, {2, ""}}).substr(0, 8 + 12 + 5)));
     EXPECT_EQ(findingReasons(cut), (std::vector<std::string>{"cut.pak:index-cut"}));
     EXPECT_EQ(reasons(cut), (std::vector<std::string>{"id 1:too-short"}));
 }
 
 TEST_F(ClipSets, PacksTheHandheldDoesNotTake) {
-    std::string zeroCount = pack("wav", {{1, clipcraft::wav({})}});
+    std::string zeroCount = packBytes("wav", {{1, clipcraft::wav({})}});
     putU32(zeroCount, 0, 0);
     std::string tooMany = zeroCount;
     putU32(tooMany, 0, 50001);
@@ -94,8 +75,8 @@ TEST_F(ClipSets, PacksTheHandheldDoesNotTake) {
         {"count_0.pak", zeroCount},
         {"count_50001.pak", tooMany},
         {"three_bytes.pak", "\x01\x00\x00"},
-        {"capital_tag.pak", pack("WAV", {{1, clipcraft::wav({})}})},
-        {"four_letter_tag.pak", pack("wavs", {{1, clipcraft::wav({})}})},
+        {"capital_tag.pak", packBytes("WAV", {{1, clipcraft::wav({})}})},
+        {"four_letter_tag.pak", packBytes("wavs", {{1, clipcraft::wav({})}})},
     };
     for (const auto& [name, bytes] : packs) {
         const ClipSet set = checked(put(name, bytes));
@@ -120,7 +101,7 @@ TEST_F(ClipSets, GameFolderPlaysTheFirstFormatFolderAndKeysAreTheDigitsAsWritten
 }
 
 TEST_F(ClipSets, GameFolderWithAUsablePackPlaysThePack) {
-    put("game/voice.pak", pack("wav", {{42, clipcraft::wav({})}}));
+    put("game/voice.pak", packBytes("wav", {{42, clipcraft::wav({})}}));
     put("game/ogg/v1.ogg", clipcraft::oggFixture("mono_22050"));
     const ClipSet set = checked(folder.path() / "game");
     EXPECT_EQ(set.kind, clipcheck::ClipSetKind::Pack);

@@ -61,4 +61,21 @@ void appendLe32(std::string& bytes, uint32_t value) {
     appendLe16(bytes, uint16_t(value >> 16));
 }
 
+std::string packBytes(const char* tag, const std::vector<std::pair<uint32_t, std::string>>& clips) {
+    std::string pack;
+    appendLe32(pack, uint32_t(clips.size()));
+    std::string tagBytes(tag);
+    tagBytes.resize(4, '\0');
+    pack += tagBytes;
+    auto offset = uint32_t(8 + 12 * clips.size());
+    for (const auto& [id, clip] : clips) {
+        appendLe32(pack, id);
+        appendLe32(pack, offset);
+        appendLe32(pack, uint32_t(clip.size()));
+        offset += uint32_t(clip.size());
+    }
+    for (const auto& clip : clips) pack += clip.second;
+    return pack;
+}
+
 }  // namespace testing_media

@@ -1,10 +1,12 @@
-// Test helpers that need nothing of the plug-in: temporary folders, whole files, and shell
-// commands run with their output caught.
+// Test helpers that need nothing of the plug-in: temporary folders, whole files, voice pack
+// bytes, and shell commands run with their output caught.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace testing_media {
 
@@ -30,6 +32,9 @@ std::string readFile(const fs::path& path);
 // Little-endian fields appended to bytes being made.
 void appendLe16(std::string& bytes, uint16_t value);
 void appendLe32(std::string& bytes, uint32_t value);
+
+// The bytes of a voice pack with the given clips in the given order.
+std::string packBytes(const char* tag, const std::vector<std::pair<uint32_t, std::string>>& clips);
 
 // The text as one word for the shell.
 std::string shellQuoted(const std::string& text);

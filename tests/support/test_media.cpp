@@ -37,23 +37,6 @@ std::vector<int16_t> rampSamples(uint32_t count, int16_t start, int16_t step) {
     return samples;
 }
 
-std::string packBytes(const char* tag, const std::vector<std::pair<uint32_t, std::string>>& clips) {
-    std::string pack;
-    appendLe32(pack, uint32_t(clips.size()));
-    std::string tagBytes(tag);
-    tagBytes.resize(4, '\0');
-    pack += tagBytes;
-    auto offset = uint32_t(8 + 12 * clips.size());
-    for (const auto& [id, clip] : clips) {
-        appendLe32(pack, id);
-        appendLe32(pack, offset);
-        appendLe32(pack, uint32_t(clip.size()));
-        offset += uint32_t(clip.size());
-    }
-    for (const auto& clip : clips) pack += clip.second;
-    return pack;
-}
-
 Machine::Machine(const char* discId, uint32_t gameBase, bool gameLoaded) : discId_(discId), gameBase_(gameBase) {
     standin::resetFirmware();
     // A freshly loaded module: start-up's records are zero.

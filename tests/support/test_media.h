@@ -20,9 +20,6 @@ std::string wavClip(uint16_t channels, uint32_t sampleRate, const std::vector<in
 // Samples that differ from frame to frame, so misplaced frames show.
 std::vector<int16_t> rampSamples(uint32_t count, int16_t start = 1, int16_t step = 7);
 
-// The bytes of a voice pack with the given clips in the given order.
-std::string packBytes(const char* tag, const std::vector<std::pair<uint32_t, std::string>>& clips);
-
 inline constexpr const char* GameBlockName = "game";
 inline constexpr uint32_t GameModuleBytes = 0x300000;
 
