@@ -10,8 +10,8 @@
 #include "failure.h"
 #include "file_io.h"
 #include "file_list.h"
+#include "image_stream.h"
 #include "little_endian.h"
-#include "read_only_image.h"
 #include "volume_descriptors.h"
 
 namespace clipcheck {
@@ -117,7 +117,7 @@ std::map<std::string, Mc1Copy> mc1Copies(discsplice::DiscImage& image, const std
 }
 
 bool scanImage(const fs::path& path, CodeCollector& collector, std::string& error) {
-    std::unique_ptr<discsplice::ImageStream> stream = openImageForReading(path);
+    std::unique_ptr<discsplice::ImageStream> stream = discsplice::openImageFileForReading(path);
     if (!stream) {
         error = code_page::displayNarrow(path) + ": neither a folder of scenario files nor a disc image";
         return false;

@@ -34,12 +34,20 @@ private:
     std::uint64_t length_;
 };
 
+std::unique_ptr<ImageStream> openWith(const std::filesystem::path& path, file_io::Access access) {
+    std::optional<file_io::OpenedFile> opened = file_io::openRegularFile(path.c_str(), access);
+    if (!opened) return nullptr;
+    return std::make_unique<FileImageStream>(std::move(*opened));
+}
+
 }  // namespace
 
 std::unique_ptr<ImageStream> openImageFile(const std::filesystem::path& path) {
-    std::optional<file_io::OpenedFile> opened = file_io::openRegularFile(path.c_str(), file_io::Access::ReadWrite);
-    if (!opened) return nullptr;
-    return std::make_unique<FileImageStream>(std::move(*opened));
+    return openWith(path, file_io::Access::ReadWrite);
+}
+
+std::unique_ptr<ImageStream> openImageFileForReading(const std::filesystem::path& path) {
+    return openWith(path, file_io::Access::Read);
 }
 
 }  // namespace discsplice

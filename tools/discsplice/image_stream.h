@@ -30,5 +30,8 @@ using ImageOpener = std::function<std::unique_ptr<ImageStream>(const std::filesy
 // Opens an existing regular file for reading and writing, never creating or truncating it.
 // Returns nothing when the file is missing, cannot be opened for both, or is a FIFO or a device.
 std::unique_ptr<ImageStream> openImageFile(const std::filesystem::path& path);
+// The same for reading only, for readers of the image's structures: every write fails. Returns
+// nothing when the file is missing, unreadable or no regular file.
+std::unique_ptr<ImageStream> openImageFileForReading(const std::filesystem::path& path);
 
 }  // namespace discsplice
