@@ -23,8 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 using parlando::DecoderTableRow;
 
-constexpr size_t MaxLooseDigits = 11;  // the voice code hook's path takes no more
-
 std::string lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     return text;

@@ -29,6 +29,9 @@ struct InputFinding {
     bool fails;
 };
 
+// The most digits a loose clip's name may hold: the voice code hook's path takes no more.
+inline constexpr size_t MaxLooseDigits = 11;
+
 enum class ClipSetKind { Pack, Loose, Folder };
 
 struct ClipSet {

@@ -10,8 +10,6 @@
 namespace clipcheck {
 namespace {
 
-constexpr size_t MaxLooseDigits = 11;
-
 struct Finding {
     std::string subject;
     std::string reason;
