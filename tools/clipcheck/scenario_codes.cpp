@@ -12,6 +12,7 @@
 #include "file_list.h"
 #include "image_stream.h"
 #include "little_endian.h"
+#include "mc1_file.h"
 #include "volume_descriptors.h"
 
 namespace clipcheck {
@@ -20,10 +21,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr size_t ChunkBytes = 1 << 16;
-constexpr uint64_t Mc1EntriesAt = 16;
-constexpr uint64_t Mc1EntryBytes = 32;
 constexpr size_t Mc1NameBytes = 24;  // then the copy's offset and size inside the mc1 file
-constexpr uint8_t Mark = '_';
+using discsplice::Mc1EntryBytes;
+using discsplice::Mc1FirstEntry;
 
 class CodeCollector {
 public:
@@ -100,16 +100,16 @@ std::map<std::string, Mc1Copy> mc1Copies(discsplice::DiscImage& image, const std
         image.readAt(start, head);
         const uint64_t count = byte_order::readLe32(head);
         std::vector<uint8_t> entries;
-        for (uint64_t j = 0; j < count && Mc1EntriesAt + Mc1EntryBytes * (j + 1) <= inImage; ++j) {
+        for (uint64_t j = 0; j < count && Mc1FirstEntry + Mc1EntryBytes * (j + 1) <= inImage; ++j) {
             if (j % EntriesAtOnce == 0) {
-                const uint64_t at = Mc1EntriesAt + Mc1EntryBytes * j;
+                const uint64_t at = Mc1FirstEntry + Mc1EntryBytes * j;
                 entries.resize(size_t(std::min(Mc1EntryBytes * EntriesAtOnce, (inImage - at) / Mc1EntryBytes * Mc1EntryBytes)));
                 image.readAt(start + at, entries);
             }
             const uint8_t* entry = entries.data() + Mc1EntryBytes * (j % EntriesAtOnce);
             const std::string name(reinterpret_cast<const char*>(entry), strnlen(reinterpret_cast<const char*>(entry), Mc1NameBytes));
             const uint64_t offset = byte_order::readLe32(entry + Mc1NameBytes), bytes = byte_order::readLe32(entry + Mc1NameBytes + 4);
-            if (name.empty() || uint8_t(name[0]) == Mark || offset + bytes > record.size) continue;
+            if (name.empty() || uint8_t(name[0]) == discsplice::Mc1Mark || offset + bytes > record.size) continue;
             copies.emplace(name, Mc1Copy{start + offset, bytes, record.name + ".mc1 entry " + std::to_string(j)});
         }
     }
